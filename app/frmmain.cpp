@@ -1,0 +1,133 @@
+#include "frmmain.h"
+
+#include "tika.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// GTK's text view refuses, whole, any text holding U+0000. Each one is shown
+// as U+2400 SYMBOL FOR NULL instead, so the rest of the document stays visible.
+wxString TextForView(const char* utf8, std::size_t length)
+{
+    if (std::memchr(utf8, '\0', length) == nullptr)
+        return wxString::FromUTF8(utf8, length);
+
+    static const char kSymbolForNull[] = "\xE2\x90\x80";
+    std::string text;
+    text.reserve(length + 16);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (utf8[i] == '\0')
+            text += kSymbolForNull;
+        else
+            text += utf8[i];
+    }
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+} // namespace
+
+frmMain::frmMain()
+{
+    Init();
+}
+
+frmMain::frmMain(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                 const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+    DragAcceptFiles(true);
+}
+
+frmMain::~frmMain()
+{
+    delete m_tika;
+    m_tika = nullptr;
+}
+
+void frmMain::Init()
+{
+    m_tika = nullptr;
+    m_text = nullptr;
+
+    m_tika = new Tika;
+    if (!m_tika->isExistJRE()) {
+        wxMessageBox(_("Cannot find JRE. Please Install Java Runtime."), wxMessageBoxCaptionStr,
+                     wxOK | wxICON_INFORMATION | wxCENTRE, /*parent=*/nullptr);
+        std::exit(0);
+    }
+}
+
+bool frmMain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style)
+{
+    wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+    CreateControls();
+    SetIcon(GetIconResource("Quarvel.ico"));
+    Centre();
+    return true;
+}
+
+void frmMain::CreateControls()
+{
+    SetIcon(GetIconResource("Quarvel.ico"));
+
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(ID_MENUITEM_OPEN_FILE, _("&Open File"), wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(ID_MENUITEM_OPEN_URL, _("Open &URL"), wxEmptyString, wxITEM_NORMAL);
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_MENUITEM_CLOSE, _("&Close"), wxEmptyString, wxITEM_NORMAL);
+
+    auto* viewMenu = new wxMenu;
+    viewMenu->Append(ID_MENUITEM_METADATA, _("&Metadata"), wxEmptyString, wxITEM_NORMAL);
+    viewMenu->Append(ID_MENUITEM_FORMATTED_TEXT, _("&Formatted text"), wxEmptyString, wxITEM_NORMAL);
+    viewMenu->Append(ID_MENUITEM_PLAIN_TEXT, _("&Plain text"), wxEmptyString, wxITEM_NORMAL);
+    viewMenu->Append(ID_MENUITEM_MAIN_CONTENT, _("Main &content"), wxEmptyString, wxITEM_NORMAL);
+    viewMenu->Append(ID_MENUITEM_STRUCTURED_TEXT, _("&Stractured text"), wxEmptyString,
+                     wxITEM_NORMAL);
+
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(ID_MENUITEM_ABOUT, _("&About Quarvel"), wxEmptyString, wxITEM_NORMAL);
+
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(fileMenu, _("&File"));
+    menuBar->Append(viewMenu, _("&View"));
+    menuBar->Append(helpMenu, _("&Help"));
+    SetMenuBar(menuBar);
+
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(frameSizer);
+    auto* viewSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(viewSizer, 1, wxGROW, 5);
+
+    m_text = new wxTextCtrl(this, ID_TEXTCTRL, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                            wxTE_MULTILINE, wxDefaultValidator, "text");
+    viewSizer->Add(m_text, 1, wxGROW, 5);
+}
+
+wxIcon frmMain::GetIconResource(const wxString& name)
+{
+    if (name == "Quarvel.ico")
+        return wxIcon(name, wxBITMAP_TYPE_ICO);
+    return wxNullIcon;
+}
+
+void frmMain::ParseTextFromFile(const wxString& path)
+{
+    char* text = nullptr;
+    const int length = m_tika->ParseTextFromFile(path.utf8_str(), &text);
+    if (length < 0)
+        return;
+
+    SetTitle(path);
+    m_text->ChangeValue(TextForView(text, static_cast<std::size_t>(length)));
+    delete[] text;
+}

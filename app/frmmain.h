@@ -1,0 +1,53 @@
+// The main window: menus, one text view, and the engine that fills it.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/icon.h>
+
+class Tika;
+class wxTextCtrl;
+
+enum
+{
+    ID_FRMMAIN = 10000,
+    ID_TEXTCTRL = 10001,
+    ID_MENUITEM_CLOSE = 10002,
+    ID_MENUITEM_OPEN_FILE = 10003,
+    ID_MENUITEM_OPEN_URL = 10004,
+    ID_MENUITEM_ABOUT = 10005,
+    ID_MENUITEM_METADATA = 10006,
+    ID_MENUITEM_FORMATTED_TEXT = 10007,
+    ID_MENUITEM_PLAIN_TEXT = 10008,
+    ID_MENUITEM_MAIN_CONTENT = 10009,
+    ID_MENUITEM_STRUCTURED_TEXT = 10010,
+};
+
+// Resizable, with a close button and neither minimise nor maximise button.
+#define SYMBOL_FRMMAIN_STYLE (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER)
+
+class frmMain : public wxFrame
+{
+public:
+    // Two-step construction: Init only; Create follows. Does not accept dropped files.
+    frmMain();
+    frmMain(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+            const wxSize& size, long style);
+    // Deletes the engine, which destroys the Java VM.
+    ~frmMain() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                const wxSize& size, long style);
+
+    // Creates the engine; without a Java runtime says so and ends the process.
+    void Init();
+    void CreateControls();
+    wxIcon GetIconResource(const wxString& name);
+
+    // Shows the text of a local file, with its path as the title. When the
+    // file cannot be read, nothing changes.
+    void ParseTextFromFile(const wxString& path);
+
+private:
+    Tika* m_tika;
+    wxTextCtrl* m_text;
+};

@@ -1,0 +1,3 @@
+#include "quarvelapp.h"
+
+wxIMPLEMENT_APP(QuarvelApp);

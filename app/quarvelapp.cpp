@@ -1,0 +1,49 @@
+#include "quarvelapp.h"
+
+#include "frmmain.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/imaggif.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
+#include <wx/imagxpm.h>
+#include <wx/log.h>
+
+bool QuarvelApp::OnInit()
+{
+    {
+        // Without a usable system locale (no LANG at all) the program simply
+        // runs untranslated; that is no reason to greet the user with a warning.
+        wxLogNull quiet;
+        // Only the program's own catalog is loaded, never the toolkit's.
+        m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
+    }
+    wxLocale::AddCatalogLookupPathPrefix(".");
+    m_locale.AddCatalog("Quarvel");
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+    // The window icon is a Windows icon file, which GTK reads through this one.
+    wxImage::AddHandler(new wxICOHandler);
+
+    auto* window = new frmMain(nullptr, ID_FRMMAIN, _("Quarvel"), wxDefaultPosition,
+                               wxSize(400, 300), SYMBOL_FRMMAIN_STYLE);
+    window->Show(true);
+
+    if (argc > 1) {
+        // A relative path names a file in the directory the user started us from.
+        wxFileName document(argv[1]);
+        if (!document.IsAbsolute())
+            document.MakeAbsolute();
+        window->ParseTextFromFile(document.GetFullPath());
+    }
+    return true;
+}
+
+int QuarvelApp::OnExit()
+{
+    return wxApp::OnExit();
+}

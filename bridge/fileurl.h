@@ -1,0 +1,10 @@
+// Turns a local file path into the file URL that the engine extracts from.
+#pragma once
+
+#include <cstddef>
+
+// Writes "file:///" followed by `path` into out[0..size), with the three
+// characters that would change what the URL names ('%', '#', '?') escaped.
+// Everything else is copied as it is. Gives the URL's length, or -1 when it
+// does not fit with its terminator.
+int ComposeFileUrl(const char* path, char* out, std::size_t size);

@@ -1,0 +1,183 @@
+#include "tika.h"
+
+#include "AnalyzeJRE.h"
+#include "fileurl.h"
+#include "java_md.h"
+#include "mutf8.h"
+
+#include <cstdio>
+
+namespace {
+
+CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
+
+char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
+
+// The GUI thread never returns to Java, so local references would live until
+// the VM dies: every extraction runs in a local frame of its own.
+class LocalFrame
+{
+public:
+    LocalFrame(JNIEnv* env, jint capacity)
+        : m_env(env)
+        , m_pushed(env->PushLocalFrame(capacity) == JNI_OK)
+    {
+        if (!m_pushed)
+            m_env->ExceptionClear();
+    }
+    ~LocalFrame()
+    {
+        if (m_pushed)
+            m_env->PopLocalFrame(nullptr);
+    }
+    LocalFrame(const LocalFrame&) = delete;
+    LocalFrame& operator=(const LocalFrame&) = delete;
+
+    bool IsPushed() const { return m_pushed; }
+
+private:
+    JNIEnv* m_env;
+    bool m_pushed;
+};
+
+class StringUTFChars
+{
+public:
+    StringUTFChars(JNIEnv* env, jstring string, const char* chars)
+        : m_env(env)
+        , m_string(string)
+        , m_chars(chars)
+    {
+    }
+    ~StringUTFChars() { m_env->ReleaseStringUTFChars(m_string, m_chars); }
+    StringUTFChars(const StringUTFChars&) = delete;
+    StringUTFChars& operator=(const StringUTFChars&) = delete;
+
+private:
+    JNIEnv* m_env;
+    jstring m_string;
+    const char* m_chars;
+};
+
+// Whether a JNI step failed: it gave null, or it raised. A raised exception
+// (OutOfMemoryError and StackOverflowError included) is cleared here, since
+// any further JNI call with one pending is undefined.
+bool Failed(JNIEnv* env, const void* result)
+{
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return true;
+    }
+    return result == nullptr;
+}
+
+} // namespace
+
+Tika::Tika()
+{
+    env = create_vm(&vm);
+    if (env == nullptr)
+        std::perror("create_vm: NG");
+}
+
+Tika::~Tika()
+{
+    if (vm != nullptr) {
+        vm->DestroyJavaVM();
+        vm = nullptr;
+    }
+}
+
+bool Tika::isExistJRE()
+{
+    return env != nullptr && vm != nullptr;
+}
+
+JNIEnv* Tika::create_vm(JavaVM** jvm)
+{
+    JavaVMOption options[1];
+    options[0].optionString = kClassPathOption;
+    options[0].extraInfo = nullptr;
+
+    JavaVMInitArgs args;
+    args.version = JNI_VERSION_1_6;
+    args.nOptions = 1;
+    args.options = options;
+    args.ignoreUnrecognized = JNI_FALSE;
+
+    char buffer[1024];
+    char* path = buffer;
+    if (AnalyzeJRE().getRuntimeDllPath(&path) == -1)
+        return nullptr;
+
+    JNI_CreateJavaVM_ptr = LoadJavaVM(path);
+    if (JNI_CreateJavaVM_ptr == nullptr)
+        return nullptr;
+
+    JNIEnv* created = nullptr;
+    const JavaStartLocale startLocale;
+    if (JNI_CreateJavaVM_ptr(jvm, reinterpret_cast<void**>(&created), &args) < 0)
+        return nullptr;
+    return created;
+}
+
+int Tika::ParseText(const char* url, char** text)
+{
+    LocalFrame frame(env, 16);
+    if (!frame.IsPushed())
+        return -1;
+
+    const std::string javaUrl = Utf8ToModifiedUtf8(url);
+    jstring urlString = env->NewStringUTF(javaUrl.c_str());
+    if (Failed(env, urlString))
+        return -1;
+
+    jclass urlClass = env->FindClass("java/net/URL");
+    if (Failed(env, urlClass))
+        return -1;
+    jmethodID urlInit = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
+    if (Failed(env, urlInit))
+        return -1;
+    jobject urlObject = env->NewObject(urlClass, urlInit, urlString);
+    if (Failed(env, urlObject))
+        return -1;
+
+    jclass tikaClass = env->FindClass("org/apache/tika/Tika");
+    if (Failed(env, tikaClass))
+        return -1;
+    jmethodID parseToString =
+        env->GetMethodID(tikaClass, "parseToString", "(Ljava/net/URL;)Ljava/lang/String;");
+    if (Failed(env, parseToString))
+        return -1;
+    jmethodID tikaInit = env->GetMethodID(tikaClass, "<init>", "()V");
+    if (Failed(env, tikaInit))
+        return -1;
+    jobject tika = env->NewObject(tikaClass, tikaInit);
+    if (Failed(env, tika))
+        return -1;
+
+    auto result = static_cast<jstring>(env->CallObjectMethod(tika, parseToString, urlObject));
+    if (Failed(env, result))
+        return -1;
+
+    const char* chars = env->GetStringUTFChars(result, nullptr);
+    if (Failed(env, chars))
+        return -1;
+    const StringUTFChars release(env, result, chars);
+    const jsize n = env->GetStringUTFLength(result);
+
+    std::size_t length = 0;
+    char* buffer = ModifiedUtf8ToUtf8(chars, static_cast<std::size_t>(n), &length);
+    if (buffer == nullptr)
+        return -1;
+    *text = buffer;
+    return static_cast<int>(length);
+}
+
+int Tika::ParseTextFromFile(const char* path, char** text)
+{
+    char url[1024];
+    if (ComposeFileUrl(path, url, sizeof url) < 0)
+        return -1;
+    return ParseText(url, text);
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Quarvel need, when it is missing:
+# Debian packages with apt-get, and the Apache Tika application archive with mvn,
+# checked against its pinned SHA-256 before it is used. Quick when all is there.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(
+  cmake g++ make pkg-config
+  libwxgtk3.2-dev
+  default-jdk-headless maven
+  googletest libgtest-dev
+  gettext
+  xvfb xauth xdotool xclip x11-utils
+  locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The translation test runs the window in Japanese.
+if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
+  echo "setup: generating the ja_JP.UTF-8 locale"
+  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+fi
+
+"$here/scripts/fetch-tika.sh"
