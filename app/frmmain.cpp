@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "tika.h"
+#include "viewtext.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -8,31 +9,6 @@
 #include <wx/textctrl.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <string>
-
-namespace {
-
-// GTK's text view refuses, whole, any text holding U+0000. Each one is shown
-// as U+2400 SYMBOL FOR NULL instead, so the rest of the document stays visible.
-wxString TextForView(const char* utf8, std::size_t length)
-{
-    if (std::memchr(utf8, '\0', length) == nullptr)
-        return wxString::FromUTF8(utf8, length);
-
-    static const char kSymbolForNull[] = "\xE2\x90\x80";
-    std::string text;
-    text.reserve(length + 16);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (utf8[i] == '\0')
-            text += kSymbolForNull;
-        else
-            text += utf8[i];
-    }
-    return wxString::FromUTF8(text.data(), text.size());
-}
-
-} // namespace
 
 frmMain::frmMain()
 {

@@ -1,0 +1,255 @@
+// The main window as the application builds it, under a real display.
+#include "gui_test.h"
+#include "viewtext.h"
+
+#include <gtest/gtest.h>
+#include <jni.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+wxString Fixture(const char* name)
+{
+    return wxString::FromUTF8(QUARVEL_FIXTURES "/") + name;
+}
+
+wxTextCtrl* TextView()
+{
+    return wxDynamicCast(wxWindow::FindWindowById(ID_TEXTCTRL, MainWindow()), wxTextCtrl);
+}
+
+// Puts the window into a known state that no extraction would produce.
+void MarkWindow()
+{
+    MainWindow()->SetTitle("before");
+    TextView()->ChangeValue("text before");
+}
+
+void ExpectWindowMarked()
+{
+    EXPECT_EQ(MainWindow()->GetTitle(), "before");
+    EXPECT_EQ(TextView()->GetValue(), "text before");
+}
+
+} // namespace
+
+TEST(MainWindow, StartsEmptyAndCentred)
+{
+    frmMain* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Quarvel");
+    EXPECT_EQ(window->GetId(), ID_FRMMAIN);
+    EXPECT_EQ(window->GetName(), "frame");
+    EXPECT_EQ(window->GetSize(), wxSize(400, 300));
+    EXPECT_EQ(window->GetWindowStyleFlag() & (wxMINIMIZE_BOX | wxMAXIMIZE_BOX), 0);
+    EXPECT_EQ(window->GetWindowStyleFlag() & SYMBOL_FRMMAIN_STYLE, SYMBOL_FRMMAIN_STYLE);
+    EXPECT_TRUE(window->IsShown());
+    ASSERT_EQ(window->GetIcons().GetIconCount(), 1u);
+    EXPECT_TRUE(window->GetIcons().GetIconByIndex(0).IsOk());
+
+    const wxRect screen = wxDisplay(window).GetGeometry();
+    const wxPoint pos = window->GetPosition();
+    EXPECT_NEAR(pos.x, screen.x + (screen.width - 400) / 2, 2);
+    EXPECT_NEAR(pos.y, screen.y + (screen.height - 300) / 2, 2);
+
+    wxTextCtrl* text = TextView();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetName(), "text");
+    EXPECT_TRUE(text->GetValue().empty());
+    EXPECT_TRUE(text->IsMultiLine());
+    EXPECT_TRUE(text->IsEditable());
+    ProcessEvents();
+    EXPECT_EQ(text->GetSize(), window->GetClientSize());
+}
+
+TEST(MainWindow, MenuBarHoldsTheCommands)
+{
+    struct Item
+    {
+        int id; // wxID_SEPARATOR for a separator
+        const char* label;
+    };
+    const struct
+    {
+        const char* title;
+        std::vector<Item> items;
+    } menus[] = {
+        {"&File",
+         {{ID_MENUITEM_OPEN_FILE, "&Open File"},
+          {ID_MENUITEM_OPEN_URL, "Open &URL"},
+          {wxID_SEPARATOR, ""},
+          {ID_MENUITEM_CLOSE, "&Close"}}},
+        {"&View",
+         {{ID_MENUITEM_METADATA, "&Metadata"},
+          {ID_MENUITEM_FORMATTED_TEXT, "&Formatted text"},
+          {ID_MENUITEM_PLAIN_TEXT, "&Plain text"},
+          {ID_MENUITEM_MAIN_CONTENT, "Main &content"},
+          {ID_MENUITEM_STRUCTURED_TEXT, "&Stractured text"}}},
+        {"&Help", {{ID_MENUITEM_ABOUT, "&About Quarvel"}}},
+    };
+
+    wxMenuBar* bar = MainWindow()->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
+    for (std::size_t m = 0; m < std::size(menus); ++m) {
+        SCOPED_TRACE(menus[m].title);
+        EXPECT_EQ(bar->GetMenuLabel(m), menus[m].title);
+        const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+        ASSERT_EQ(items.size(), menus[m].items.size());
+        std::size_t i = 0;
+        for (const wxMenuItem* item : items) {
+            const Item& expected = menus[m].items[i++];
+            if (expected.id == wxID_SEPARATOR) {
+                EXPECT_TRUE(item->IsSeparator());
+                continue;
+            }
+            EXPECT_EQ(item->GetId(), expected.id);
+            EXPECT_EQ(item->GetItemLabel(), expected.label);
+            EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+            EXPECT_TRUE(item->GetHelp().empty());
+            EXPECT_TRUE(item->IsEnabled());
+        }
+    }
+}
+
+TEST(MainWindow, ViewItemsDoNothing)
+{
+    MarkWindow();
+    for (int id = ID_MENUITEM_METADATA; id <= ID_MENUITEM_STRUCTURED_TEXT; ++id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(MainWindow());
+        EXPECT_FALSE(MainWindow()->ProcessWindowEvent(event)) << id;
+        ProcessEvents();
+    }
+    ExpectWindowMarked();
+}
+
+TEST(ParseTextFromFile, ShowsTextWithThePathAsTitle)
+{
+    const struct
+    {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"hello.txt", "Quarvel plain fixture"},
+        {"hello.pdf", "Quarvel PDF fixture"},
+        {"hello.docx", "Quarvel DOCX fixture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MarkWindow();
+        const wxString path = Fixture(c.file);
+        MainWindow()->ParseTextFromFile(path);
+        ProcessEvents();
+        EXPECT_EQ(MainWindow()->GetTitle(), path);
+        EXPECT_TRUE(TextView()->GetValue().Contains(c.expected)) << TextView()->GetValue();
+        EXPECT_TRUE(TextView()->GetValue().Contains("The quick brown fox"));
+    }
+}
+
+TEST(ParseTextFromFile, FailureChangesNothing)
+{
+    const wxString tooLong = "/" + wxString('x', 1100);
+    for (const wxString& path : {wxString("/nonexistent/quarvel.txt"), tooLong}) {
+        SCOPED_TRACE(path);
+        MarkWindow();
+        MainWindow()->ParseTextFromFile(path);
+        ProcessEvents();
+        ExpectWindowMarked();
+    }
+}
+
+TEST(ParseTextFromFile, ShowsCharactersBeyondTheBmp)
+{
+    const wxString path = wxFileName::CreateTempFileName("quarvel");
+    const std::string text = "Smile \xF0\x9F\x98\x80 please";
+    wxFile(path, wxFile::write).Write(text.data(), text.size());
+    MainWindow()->ParseTextFromFile(path);
+    wxRemoveFile(path);
+    EXPECT_TRUE(TextView()->GetValue().Contains(wxString::FromUTF8(text.c_str())))
+        << TextView()->GetValue();
+}
+
+TEST(TextForView, ShowsNulAsItsSymbol)
+{
+    const struct
+    {
+        std::string utf8;
+        const wchar_t* shown;
+    } cases[] = {
+        {"plain", L"plain"},
+        {std::string("a\0b", 3), L"a\u2400b"},
+        {std::string("\0\0", 2), L"\u2400\u2400"},
+        {"\xF0\x9F\x98\x80", L"\U0001F600"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextForView(c.utf8.data(), c.utf8.size()), wxString(c.shown));
+        TextView()->ChangeValue(TextForView(c.utf8.data(), c.utf8.size()));
+        EXPECT_EQ(TextView()->GetValue(), wxString(c.shown));
+    }
+}
+
+TEST(WindowIcon, LoadsOnlyItsOwnFile)
+{
+    EXPECT_TRUE(MainWindow()->GetIconResource("Quarvel.ico").IsOk());
+    EXPECT_FALSE(MainWindow()->GetIconResource("quarvel.ico").IsOk());
+    EXPECT_FALSE(MainWindow()->GetIconResource("other").IsOk());
+}
+
+TEST(WindowIcon, MissingFileIsLoggedAsAnError)
+{
+    class Collector : public wxLog
+    {
+    public:
+        int errors = 0;
+
+    protected:
+        void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+        {
+            if (level <= wxLOG_Error)
+                ++errors;
+        }
+    } collector;
+
+    const wxString here = wxGetCwd();
+    wxSetWorkingDirectory(wxFileName::GetTempDir());
+    wxLog* previous = wxLog::SetActiveTarget(&collector);
+    const bool loaded = MainWindow()->GetIconResource("Quarvel.ico").IsOk();
+    wxLog::SetActiveTarget(previous);
+    wxSetWorkingDirectory(here);
+
+    EXPECT_FALSE(loaded);
+    EXPECT_GE(collector.errors, 1);
+}
+
+// Closing the window is how a user ends the program: the window goes, and
+// with it the engine and its Java VM.
+TEST(Shutdown, ClosingTheWindowDestroysTheVm)
+{
+    using GetCreatedJavaVMs = jint(JNICALL*)(JavaVM**, jsize, jsize*);
+    const auto getCreated =
+        reinterpret_cast<GetCreatedJavaVMs>(dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs"));
+    ASSERT_NE(getCreated, nullptr);
+    JavaVM* vm = nullptr;
+    jsize count = -1;
+    ASSERT_EQ(getCreated(&vm, 1, &count), JNI_OK);
+    ASSERT_EQ(count, 1);
+
+    MainWindow()->Close();
+    ProcessEvents();
+    EXPECT_EQ(wxTheApp->GetTopWindow(), nullptr);
+    ASSERT_EQ(getCreated(&vm, 1, &count), JNI_OK);
+    EXPECT_EQ(count, 0);
+}

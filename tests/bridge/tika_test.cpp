@@ -1,0 +1,213 @@
+// The extraction engine against a real Java VM and the real Tika archive.
+// The tests run in the run folder, so that "./tika-app-1.4.jar" is found, and
+// with no locale in the environment, as on a build machine.
+#include "tika.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Tika* g_engine = nullptr;
+std::string g_localeAfterStart;
+bool g_lcAllLeftInEnvironment = false;
+
+class EngineEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        unsetenv("LANG");
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        std::setlocale(LC_ALL, "C");
+        g_engine = new Tika;
+        g_localeAfterStart = std::setlocale(LC_ALL, nullptr);
+        g_lcAllLeftInEnvironment = std::getenv("LC_ALL") != nullptr;
+    }
+    void TearDown() override { delete g_engine; }
+};
+
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+struct Extraction
+{
+    int result = -1;
+    std::string text;
+    bool terminated = false;       // the buffer holds a NUL after the text
+    bool pointerUntouched = false; // on failure, the caller's pointer is left alone
+};
+
+template <typename Call>
+Extraction Extract(Call call)
+{
+    char sentinel = 0;
+    char* text = &sentinel;
+    Extraction extraction;
+    extraction.result = call(&text);
+    if (extraction.result < 0) {
+        extraction.pointerUntouched = text == &sentinel;
+        return extraction;
+    }
+    const std::unique_ptr<char[]> owned(text);
+    extraction.text.assign(text, std::size_t(extraction.result));
+    extraction.terminated = text[extraction.result] == '\0';
+    return extraction;
+}
+
+Extraction FromFile(const std::string& path)
+{
+    return Extract([&](char** text) { return g_engine->ParseTextFromFile(path.c_str(), text); });
+}
+
+Extraction FromUrl(const std::string& url)
+{
+    return Extract([&](char** text) { return g_engine->ParseText(url.c_str(), text); });
+}
+
+std::string Fixture(const char* name)
+{
+    return std::string(QUARVEL_FIXTURES) + "/" + name;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class ScratchDir
+{
+public:
+    ScratchDir()
+    {
+        char pattern[] = "/tmp/quarvel-test-XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~ScratchDir() { fs::remove_all(m_path); }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+} // namespace
+
+TEST(TikaStart, CreatesTheVmAndKeepsTheCallersLocale)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    EXPECT_EQ(g_localeAfterStart, "C");
+    EXPECT_FALSE(g_lcAllLeftInEnvironment);
+}
+
+TEST(TikaExtract, ReadsEachFormat)
+{
+    const struct
+    {
+        const char* file;
+        const char* heading;
+    } cases[] = {
+        {"hello.txt", "Quarvel plain fixture"},  {"hello.html", "Quarvel HTML fixture"},
+        {"hello.pdf", "Quarvel PDF fixture"},    {"hello.docx", "Quarvel DOCX fixture"},
+        {"hello.odt", "Quarvel ODT fixture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Extraction e = FromFile(Fixture(c.file));
+        ASSERT_GT(e.result, 0);
+        EXPECT_EQ(std::size_t(e.result), e.text.size());
+        EXPECT_TRUE(e.terminated);
+        EXPECT_NE(e.text.find(c.heading), std::string::npos) << e.text;
+        EXPECT_NE(e.text.find("The quick brown fox jumps over the lazy dog."), std::string::npos);
+    }
+    EXPECT_NE(FromFile(Fixture("hello.pdf")).text.find("Second page"), std::string::npos);
+}
+
+TEST(TikaExtract, EmptyDocumentGivesZeroAndALoneNul)
+{
+    const Extraction e = FromFile(Fixture("empty.html"));
+    EXPECT_EQ(e.result, 0);
+    EXPECT_TRUE(e.terminated);
+}
+
+TEST(TikaExtract, ReadsAFileUrl)
+{
+    const Extraction e = FromUrl("file://" + Fixture("hello.txt"));
+    ASSERT_GT(e.result, 0);
+    EXPECT_NE(e.text.find("Quarvel plain fixture"), std::string::npos);
+}
+
+// A failed extraction leaves nothing behind that spoils the next one: no
+// pending exception, no growing pile of local references.
+TEST(TikaExtract, FailureLeavesTheEngineWorking)
+{
+    const std::string missing = "/nonexistent/quarvel/missing.txt";
+    const std::string tooLong = "/" + std::string(1100, 'x');
+    const struct
+    {
+        const char* what;
+        std::function<Extraction()> extract;
+    } failures[] = {
+        {"missing file", [&] { return FromFile(missing); }},
+        {"empty URL", [] { return FromUrl(""); }},
+        {"URL without protocol", [] { return FromUrl("example.org/index.html"); }},
+        {"unknown protocol", [] { return FromUrl("nosuch://host/x"); }},
+        {"path too long for a URL", [&] { return FromFile(tooLong); }},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& f : failures) {
+            SCOPED_TRACE(f.what);
+            const Extraction e = f.extract();
+            EXPECT_EQ(e.result, -1);
+            EXPECT_TRUE(e.pointerUntouched);
+
+            const Extraction good = FromFile(Fixture("hello.txt"));
+            ASSERT_GT(good.result, 0);
+            EXPECT_NE(good.text.find("Quarvel plain fixture"), std::string::npos);
+        }
+    }
+}
+
+// A character outside the Basic Multilingual Plane travels through JNI as two
+// surrogates and must arrive as one standard UTF-8 sequence.
+TEST(TikaExtract, CarriesCharactersBeyondTheBmp)
+{
+    ScratchDir dir;
+    const std::string text = "Smile \xF0\x9F\x98\x80 and \xF0\x9D\x84\x9E done";
+    WriteFile(dir.path() / "emoji.txt", text + "\n");
+    const Extraction e = FromFile(dir.path() / "emoji.txt");
+    ASSERT_GT(e.result, 0);
+    EXPECT_NE(e.text.find(text), std::string::npos) << e.text;
+}
+
+// Each file holds its own name, and decoys stand where a wrongly composed URL
+// would lead: the path up to a '#' or a '?', or a '%' sequence decoded.
+TEST(TikaExtract, FileNamesOpenThemselves)
+{
+    ScratchDir dir;
+    const char* names[] = {
+        "with space.txt",      "\xC3\xBC\xC3\xA4 \xE6\x97\xA5\xE6\x9C\xAC.txt",
+        "100% done.txt",       "100%25.txt",
+        "a#b.txt",             "why?.txt",
+        "back\\slash.txt",     "emoji \xF0\x9F\x98\x80.txt",
+    };
+    for (const char* decoy : {"a", "why", "100%.txt"})
+        WriteFile(dir.path() / decoy, "decoy\n");
+    for (const char* name : names)
+        WriteFile(dir.path() / name, std::string("file ") + name + "\n");
+
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const Extraction e = FromFile((dir.path() / name).string());
+        ASSERT_GT(e.result, 0);
+        EXPECT_NE(e.text.find(std::string("file ") + name), std::string::npos) << e.text;
+    }
+}
