@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. Without a display the
+# tests get a virtual one (Xvfb).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$(nproc)"
+
+if [ -n "${DISPLAY:-}" ]; then
+  ctest --test-dir build --output-on-failure
+else
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+    ctest --test-dir build --output-on-failure
+fi
