@@ -3,12 +3,23 @@
 #include "tika.h"
 #include "viewtext.h"
 
+#include <wx/aboutdlg.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 
 #include <cstdlib>
+
+wxBEGIN_EVENT_TABLE(frmMain, wxFrame)
+    EVT_MENU(ID_MENUITEM_OPEN_FILE, frmMain::OnMenuitemOpenFileClick)
+    EVT_MENU(ID_MENUITEM_OPEN_URL, frmMain::OnMenuitemOpenUrlClick)
+    EVT_MENU(ID_MENUITEM_CLOSE, frmMain::OnMenuitemCloseClick)
+    EVT_MENU(ID_MENUITEM_ABOUT, frmMain::OnMenuitemAboutClick)
+    EVT_DROP_FILES(frmMain::OnDropFiles)
+wxEND_EVENT_TABLE()
 
 frmMain::frmMain()
 {
@@ -87,6 +98,16 @@ void frmMain::CreateControls()
     m_text = new wxTextCtrl(this, ID_TEXTCTRL, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE, wxDefaultValidator, "text");
     viewSizer->Add(m_text, 1, wxGROW, 5);
+    // The view fills the window, so on GTK a drop lands on the view, and a
+    // dropped-files event does not travel up to its parent by itself.
+    m_text->Bind(wxEVT_DROP_FILES, &frmMain::OnDropFiles, this);
+}
+
+void frmMain::DragAcceptFiles(bool accept)
+{
+    wxFrame::DragAcceptFiles(accept);
+    if (m_text != nullptr)
+        m_text->DragAcceptFiles(accept);
 }
 
 wxIcon frmMain::GetIconResource(const wxString& name)
@@ -106,4 +127,49 @@ void frmMain::ParseTextFromFile(const wxString& path)
     SetTitle(path);
     m_text->ChangeValue(TextForView(text, static_cast<std::size_t>(length)));
     delete[] text;
+}
+
+void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
+{
+    wxFileDialog dialog(this);
+    if (dialog.ShowModal() == wxID_OK)
+        ParseTextFromFile(dialog.GetPath());
+}
+
+void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
+{
+    // A cancelled prompt gives the empty text, which the engine refuses.
+    const wxString url = wxGetTextFromUser("URL", "URL", _("http://"), /*parent=*/nullptr,
+                                           wxDefaultCoord, wxDefaultCoord, /*centre=*/true);
+    char* text = nullptr;
+    const int length = m_tika->ParseText(url.utf8_str(), &text);
+    if (length < 0)
+        return;
+
+    m_text->ChangeValue(TextForView(text, static_cast<std::size_t>(length)));
+    delete[] text;
+}
+
+void frmMain::OnMenuitemCloseClick(wxCommandEvent&)
+{
+    // Ends at once: neither the window nor the Java VM is torn down first.
+    std::exit(0);
+}
+
+void frmMain::OnMenuitemAboutClick(wxCommandEvent&)
+{
+    wxAboutDialogInfo info;
+    info.SetName(_("Quarvel"));
+    info.SetVersion(_("1.4.4 Alpha"));
+    // A wide literal, so that the trade mark sign needs no conversion from
+    // the C library's locale before the catalog is asked.
+    info.SetDescription(_(L"Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application."));
+    info.SetCopyright("Copyright (C) 2026 The Quarvel developers");
+    wxAboutBox(info);
+}
+
+void frmMain::OnDropFiles(wxDropFilesEvent& event)
+{
+    if (event.GetNumberOfFiles() > 0)
+        ParseTextFromFile(event.GetFiles()[0]);
 }

@@ -1,6 +1,7 @@
 // The main window: menus, one text view, and the engine that fills it.
 #pragma once
 
+#include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 
@@ -47,7 +48,18 @@ public:
     // file cannot be read, nothing changes.
     void ParseTextFromFile(const wxString& path);
 
+    // Files dropped on the text view count as dropped on the window.
+    void DragAcceptFiles(bool accept) override;
+
 private:
+    void OnMenuitemOpenFileClick(wxCommandEvent& event);
+    void OnMenuitemOpenUrlClick(wxCommandEvent& event);
+    void OnMenuitemCloseClick(wxCommandEvent& event);
+    void OnMenuitemAboutClick(wxCommandEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+
     Tika* m_tika;
     wxTextCtrl* m_text;
+
+    wxDECLARE_EVENT_TABLE();
 };

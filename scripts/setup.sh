@@ -12,6 +12,7 @@ packages=(
   default-jdk-headless maven
   googletest libgtest-dev
   gettext
+  libgtk-3-dev libx11-dev
   xvfb xauth xdotool xclip x11-utils
   locales
 )

@@ -1,0 +1,220 @@
+// The window's commands, with the toolkit's modal dialogs driven by its
+// testing hooks. An unmet or surprising dialog expectation fails the test.
+#include "gui_test.h"
+#include "loopback_http.h"
+
+#include <gtest/gtest.h>
+
+// The hook class must be named before wx/testing.h is included.
+#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
+#include <wx/filedlg.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/testing.h>
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+class GTestModalHook : public wxTestingModalHook
+{
+public:
+    using wxTestingModalHook::wxTestingModalHook;
+
+protected:
+    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_str(); }
+};
+
+// Answers the URL prompt with `value` and the button `id`, checking that it
+// asks as it should.
+class ExpectUrlPrompt : public wxExpectModalBase<wxTextEntryDialog>
+{
+public:
+    ExpectUrlPrompt(const wxString& value, int id)
+        : m_value(value)
+        , m_id(id)
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        EXPECT_EQ(dialog->GetTitle(), "URL");
+        EXPECT_EQ(dialog->GetValue(), "http://");
+        dialog->SetValue(m_value);
+        return m_id;
+    }
+
+private:
+    wxString m_value;
+    int m_id;
+};
+
+// Chooses `path` in the file dialog. GTK's chooser takes the name in only
+// once its folder has loaded, so the expectation waits for that before it
+// answers.
+class ExpectFileChoice : public wxExpectModalBase<wxFileDialog>
+{
+public:
+    ExpectFileChoice(const wxString& path, int id)
+        : m_path(path)
+        , m_id(id)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        dialog->SetPath(m_path);
+        for (int i = 0; i < 500 && dialog->GetPath() != m_path; ++i) {
+            while (gtk_events_pending())
+                gtk_main_iteration();
+            g_usleep(10000);
+        }
+        EXPECT_EQ(dialog->GetPath(), m_path);
+        return m_id;
+    }
+
+private:
+    wxString m_path;
+    int m_id;
+};
+
+namespace {
+
+wxString Fixture(const char* name)
+{
+    return wxString::FromUTF8(QUARVEL_FIXTURES "/") + name;
+}
+
+wxTextCtrl* TextView()
+{
+    return wxDynamicCast(wxWindow::FindWindowById(ID_TEXTCTRL, MainWindow()), wxTextCtrl);
+}
+
+void Choose(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(MainWindow());
+    EXPECT_TRUE(MainWindow()->ProcessWindowEvent(event));
+}
+
+void ShowFixture(const char* name)
+{
+    MainWindow()->ParseTextFromFile(Fixture(name));
+    ASSERT_EQ(MainWindow()->GetTitle(), Fixture(name));
+}
+
+} // namespace
+
+TEST(OpenFile, ShowsTheChosenFile)
+{
+    ShowFixture("hello.txt");
+    wxTEST_DIALOG(Choose(ID_MENUITEM_OPEN_FILE),
+                  ExpectFileChoice(Fixture("hello.odt"), wxID_OK));
+    EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.odt"));
+    EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel ODT fixture"));
+}
+
+TEST(OpenFile, CancelChangesNothing)
+{
+    ShowFixture("hello.txt");
+    const wxString before = TextView()->GetValue();
+    wxTEST_DIALOG(Choose(ID_MENUITEM_OPEN_FILE),
+                  ExpectFileChoice(Fixture("hello.odt"), wxID_CANCEL));
+    EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.txt"));
+    EXPECT_EQ(TextView()->GetValue(), before);
+}
+
+TEST(OpenUrl, ShowsTheUrlsTextAndKeepsTheTitle)
+{
+    const LoopbackHttpServer server("Quarvel over HTTP\n", "text/plain; charset=UTF-8");
+    ASSERT_TRUE(server.IsListening());
+    ShowFixture("hello.txt");
+
+    wxTEST_DIALOG(Choose(ID_MENUITEM_OPEN_URL),
+                  ExpectUrlPrompt(wxString(server.Url("/notes.txt")), wxID_OK));
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.txt"));
+    EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel over HTTP")) << TextView()->GetValue();
+}
+
+TEST(OpenUrl, WhatCannotBeReadChangesNothing)
+{
+    const struct
+    {
+        const char* what;
+        const char* value;
+        int button;
+    } cases[] = {
+        {"cancelled", "http://127.0.0.1:1/ignored", wxID_CANCEL},
+        {"no protocol", "example.org/index.html", wxID_OK},
+        {"nobody listening", "http://127.0.0.1:1/x", wxID_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowFixture("hello.txt");
+        const wxString before = TextView()->GetValue();
+        wxTEST_DIALOG(Choose(ID_MENUITEM_OPEN_URL), ExpectUrlPrompt(c.value, c.button));
+        EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.txt"));
+        EXPECT_EQ(TextView()->GetValue(), before);
+    }
+}
+
+// Dropped on the window or on the view that covers it, the first file is shown.
+TEST(DropFiles, ShowsTheFirstFile)
+{
+    for (wxWindow* target : {static_cast<wxWindow*>(MainWindow()),
+                             static_cast<wxWindow*>(TextView())}) {
+        SCOPED_TRACE(target->GetName());
+        ShowFixture("hello.txt");
+        // The event owns, and deletes, its array of names.
+        wxDropFilesEvent event(wxEVT_DROP_FILES, 2,
+                               new wxString[2]{Fixture("hello.docx"), Fixture("hello.pdf")});
+        event.SetEventObject(target);
+        target->ProcessWindowEvent(event);
+        EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.docx"));
+        EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel DOCX fixture"));
+
+        const wxString before = TextView()->GetValue();
+        wxDropFilesEvent none(wxEVT_DROP_FILES, 0, nullptr);
+        none.SetEventObject(target);
+        target->ProcessWindowEvent(none);
+        EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.docx"));
+        EXPECT_EQ(TextView()->GetValue(), before);
+    }
+}
+
+// GTK shows its own about dialog, which the modal hooks do not see: it is
+// looked for among the toolkit's windows.
+TEST(About, ShowsNameVersionAndDescription)
+{
+    Choose(ID_MENUITEM_ABOUT);
+    ProcessEvents();
+
+    GtkAboutDialog* about = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr; w = w->next) {
+        if (GTK_IS_ABOUT_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            about = GTK_ABOUT_DIALOG(w->data);
+    }
+    g_list_free(windows);
+    ASSERT_NE(about, nullptr) << "no about dialog is shown";
+
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(about)), "About Quarvel");
+    EXPECT_STREQ(gtk_about_dialog_get_program_name(about), "Quarvel");
+    EXPECT_STREQ(gtk_about_dialog_get_version(about), "1.4.4 Alpha");
+    EXPECT_STREQ(gtk_about_dialog_get_comments(about),
+                 "Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application.");
+    EXPECT_NE(gtk_about_dialog_get_copyright(about), nullptr);
+
+    gtk_dialog_response(GTK_DIALOG(about), GTK_RESPONSE_CLOSE);
+    ProcessEvents();
+}
+
+TEST(CloseDeathTest, EndsTheProcessAtOnceWithStatusZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ShowFixture("hello.txt");
+    EXPECT_EXIT(Choose(ID_MENUITEM_CLOSE), testing::ExitedWithCode(0), "");
+}
