@@ -5,12 +5,14 @@
 # Usage: quarvel.sh CASE   with QUARVEL_STAGE, QUARVEL_FIXTURES and XCLOSE set.
 set -euo pipefail
 
-: "${QUARVEL_STAGE:?}" "${QUARVEL_FIXTURES:?}" "${XCLOSE:?}"
+: "${QUARVEL_STAGE:?}" "${QUARVEL_FIXTURES:?}" "${XCLOSE:?}" "${HTTPSERVE:?}" "${DRAGSOURCE:?}"
 scratch=$(mktemp -d)
 pid=
+helpers=()
 
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  for helper in "${helpers[@]}"; do kill "$helper" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -35,6 +37,28 @@ window_titled() {
     sleep 0.2
   done
   fail "no window titled '$1'; windows: ${names:-none}"
+}
+
+# Waits until window $1 is titled $2.
+wait_for_title() {
+  local deadline=$((SECONDS + 60)) name
+  while ((SECONDS < deadline)); do
+    name=$(xdotool getwindowname "$1" 2>/dev/null || true)
+    [ "$name" = "$2" ] && return 0
+    sleep 0.2
+  done
+  fail "window title is '$name', expected '$2'"
+}
+
+# Waits until the text view of window $1 holds $2.
+wait_for_text() {
+  local deadline=$((SECONDS + 60)) text
+  while ((SECONDS < deadline)); do
+    text=$(view_text "$1")
+    [[ $text == *"$2"* ]] && return 0
+    sleep 0.5
+  done
+  fail "view holds '$text', expected '$2' in it"
 }
 
 # Prints the dialog window of process $pid, waiting for it.
@@ -102,8 +126,50 @@ reports-a-missing-runtime)
   expect_clean_exit "after the message"
   ;;
 
+opens-a-url-from-the-keyboard)
+  "$HTTPSERVE" "$QUARVEL_FIXTURES/hello.html" "text/html; charset=UTF-8" >"$scratch/port" &
+  helpers+=($!)
+  for _ in $(seq 50); do [ -s "$scratch/port" ] && break; sleep 0.1; done
+  url="http://127.0.0.1:$(cat "$scratch/port")/hello.html"
+
+  ./quarvel "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$QUARVEL_FIXTURES/hello.txt")
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+f u
+  prompt=$(dialog_window)
+  xdotool windowfocus --sync "$prompt"
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$url"
+  xdotool key Return
+  wait_for_text "$window" "Quarvel HTML fixture"
+  [ "$(xdotool getwindowname "$window")" = "$QUARVEL_FIXTURES/hello.txt" ] || fail "the title changed"
+  ;;
+
+opens-a-file-dropped-from-another-program)
+  "$DRAGSOURCE" "$QUARVEL_FIXTURES/hello.odt" "$QUARVEL_FIXTURES/hello.pdf" &
+  helpers+=($!)
+  ./quarvel "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$QUARVEL_FIXTURES/hello.txt")
+  for _ in $(seq 100); do xdotool search --onlyvisible --name '^dragsource$' >/dev/null && break; sleep 0.1; done
+
+  # Press on the source, move past the drag threshold, cross over to the
+  # middle of the text view, and let go there.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove 100 50 mousedown 1
+  for step in 1 2 3 4 5; do xdotool mousemove $((100 + step * 10)) $((50 + step * 10)); sleep 0.05; done
+  xdotool mousemove $((X + WIDTH / 2 - 10)) $((Y + HEIGHT / 2 - 10))
+  sleep 0.3
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  sleep 0.3
+  xdotool mouseup 1
+  wait_for_title "$window" "$QUARVEL_FIXTURES/hello.odt"
+  wait_for_text "$window" "Quarvel ODT fixture"
+  ;;
+
 *)
-  echo "usage: $0 opens-the-command-line-document|reports-a-missing-runtime" >&2
+  echo "usage: $0 CASE (see the cases above)" >&2
   exit 2
   ;;
 esac
