@@ -11,7 +11,7 @@ packages=(
   libwxgtk3.2-dev
   default-jdk-headless maven
   googletest libgtest-dev
-  gettext
+  gettext desktop-file-utils
   libgtk-3-dev libx11-dev
   xvfb xauth xdotool xclip x11-utils
   locales

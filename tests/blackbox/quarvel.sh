@@ -168,6 +168,26 @@ opens-a-file-dropped-from-another-program)
   wait_for_text "$window" "Quarvel ODT fixture"
   ;;
 
+runs-when-installed)
+  : "${QUARVEL_BUILD:?}"
+  cmake --install "$QUARVEL_BUILD" --prefix "$scratch/prefix" >/dev/null
+  desktop-file-validate "$scratch/prefix/share/applications/quarvel.desktop" ||
+    fail "the desktop entry is not valid"
+  grep -qx "Path=$scratch/prefix/lib/quarvel" "$scratch/prefix/share/applications/quarvel.desktop" ||
+    fail "the desktop entry does not start the program in its run folder"
+
+  # Started by its launcher from elsewhere, on a path relative to there.
+  mkdir "$scratch/documents"
+  cp "$QUARVEL_FIXTURES/hello.docx" "$scratch/documents/"
+  cd "$scratch/documents"
+  "$scratch/prefix/bin/quarvel" hello.docx 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$scratch/documents/hello.docx")
+  wait_for_text "$window" "Quarvel DOCX fixture"
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  ;;
+
 *)
   echo "usage: $0 CASE (see the cases above)" >&2
   exit 2
