@@ -30,3 +30,10 @@ TEST(Translation, MenusComeFromTheJapaneseCatalog)
               wxString::FromUTF8("JRE が見つかりません。Java ランタイムをインストールしてください。"));
     EXPECT_EQ(MainWindow()->GetTitle(), wxGetTranslation("Quarvel"));
 }
+
+TEST(Translation, AboutTextsComeFromTheJapaneseCatalog)
+{
+    EXPECT_EQ(wxGetTranslation("1.4.4 Alpha"), wxString::FromUTF8("1.4.4 アルファ版"));
+    EXPECT_EQ(wxGetTranslation(L"Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application."),
+              wxString::FromUTF8("Quarvel 1.4 は Apache Tika™ のラッパーアプリケーションです。"));
+}
