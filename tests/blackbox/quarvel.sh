@@ -106,8 +106,8 @@ opens-the-command-line-document)
   ./quarvel "$relative" "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
   pid=$!
   window=$(window_titled "$(realpath --no-symlinks "$QUARVEL_FIXTURES/hello.pdf")")
-  text=$(view_text "$window")
-  [[ $text == *"Quarvel PDF fixture"* && $text == *"Second page"* ]] || fail "view holds: $text"
+  wait_for_text "$window" "Quarvel PDF fixture"
+  wait_for_text "$window" "Second page"
 
   # Closing the window ends the program cleanly.
   "$XCLOSE" "$window"
