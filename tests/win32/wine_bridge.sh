@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The bridge's Windows side under Wine, against Wine's real registry.
+#
+#   wine_bridge.sh PREFIX PROGRAMS up      make the scratch Wine prefix PREFIX
+#   wine_bridge.sh PREFIX PROGRAMS CASE    fill the registry for CASE, run
+#                                          PROGRAMS/bridge_probe.exe, check it
+#   wine_bridge.sh PREFIX PROGRAMS down    stop Wine and remove PREFIX
+#   wine_bridge.sh cases                   list the cases
+#
+# PROGRAMS is the Windows build's directory of test programs. The prefix is
+# 32-bit, like the program, so there is one registry view; values are still
+# written with /reg:32, the view that a 32-bit program reads on any Windows.
+set -euo pipefail
+
+readonly JRE='HKLM\SOFTWARE\JavaSoft\Java Runtime Environment'
+# Runtime folders inside the prefix: a folder name in Japanese, which the
+# path carries through the "japanese" locale's encoding and back.
+readonly FAKE_JVM='C:\jre\日本\bin\server\jvm.dll'
+readonly REFUSING_JVM='C:\jre\refusing\jvm.dll'
+readonly NO_ENTRY_JVM='C:\jre\nojvm\nojvm.dll'
+
+cases=(
+  no-base-key version-missing version-255-chars version-256-chars
+  version-odd-size version-unterminated version-without-subkey
+  runtimelib-missing runtimelib-255-chars runtimelib-256-chars
+  runtimelib-unterminated runtimelib-japanese runtimelib-unconvertible
+  engine-runs-vm engine-no-runtime engine-without-subkey engine-dll-missing
+  engine-no-entry-point engine-vm-refuses
+)
+
+if [ "${1:-}" = cases ]; then
+  printf '%s\n' "${cases[@]}"
+  exit 0
+fi
+
+prefix=$1 programs=$2 what=$3
+
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+# No Mono or Gecko installers, no window.
+export WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY WAYLAND_DISPLAY
+# Wine reads its command line in the Unix locale's encoding: the registry
+# values below are UTF-8.
+export LC_ALL=C.UTF-8
+
+windows_path() { printf '%s/drive_c/%s' "$prefix" "$(printf '%s' "${1#C:\\}" | tr '\\' /)"; }
+
+case $what in
+  up)
+    wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    wineboot --init >/dev/null 2>&1
+    for dll in "$FAKE_JVM|fakejvm_ok.dll" "$REFUSING_JVM|fakejvm_refusing.dll" "$NO_ENTRY_JVM|nojvm.dll"; do
+      target=$(windows_path "${dll%%|*}")
+      mkdir -p "$(dirname "$target")"
+      cp "$programs/${dll##*|}" "$target"
+    done
+    wineserver -w
+    exit 0
+    ;;
+  down)
+    wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    exit 0
+    ;;
+esac
+
+# --- the registry ---
+reg_add() { wine reg add "$@" /f /reg:32 >/dev/null 2>&1; }
+version() { reg_add "$JRE" /v CurrentVersion /d "$1"; }
+runtime_lib() { reg_add "$JRE\\$1" /v RuntimeLib /d "$2"; }
+repeat() { printf "%${2}s" '' | tr ' ' "$1"; }
+
+# --- what the probe prints ---
+hex_cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -v -tx1 | tr -d ' \n'; }
+found() {
+  printf 'result 0\npath %s\nterminated within 512 bytes: yes\nwritten beyond 512 bytes: no\nlocale Japanese_Japan.932\n' \
+    "$(hex_cp932 "$1")"
+}
+not_found() {
+  printf 'result -1\nterminated within 512 bytes: no\nwritten beyond 512 bytes: no\nlocale C\n'
+}
+engine_unavailable() { printf 'isExistJRE 0\nlocale %s\nengine deleted\n' "$1"; }
+vm_created() {
+  printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 1\n'
+  printf 'option -Djava.class.path=./tika-app-1.4.jar extraInfo null\n'
+  printf 'locale at creation Japanese_Japan.932\n'
+}
+
+# Every case starts from a registry without any Java runtime.
+wine reg delete 'HKLM\SOFTWARE\JavaSoft' /f /reg:32 >/dev/null 2>&1 || true
+
+mode=locate
+errors=()
+case $what in
+  no-base-key)
+    expected=$(not_found) ;;
+  version-missing)
+    reg_add "$JRE" /v BrowserJavaVersion /d 1.8
+    expected=$(not_found) ;;
+  version-255-chars)
+    v=$(repeat 7 255)
+    version "$v"; runtime_lib "$v" 'C:\jre\7\jvm.dll'
+    expected=$(found 'C:\jre\7\jvm.dll') ;;
+  version-256-chars)
+    version "$(repeat 7 256)"
+    expected=$(not_found) ;;
+  version-odd-size)
+    reg_add "$JRE" /v CurrentVersion /t REG_BINARY /d 310000
+    runtime_lib 1 'C:\jre\1\jvm.dll'
+    expected=$(not_found) ;;
+  version-unterminated)
+    reg_add "$JRE" /v CurrentVersion /t REG_BINARY /d 31002e003800
+    runtime_lib 1.8 'C:\jre\8\jvm.dll'
+    expected=$(not_found) ;;
+  version-without-subkey)
+    version 1.8
+    expected=$(not_found) errors=("Cannot open RuntimeLib registory!") ;;
+  runtimelib-missing)
+    version 1.8; reg_add "$JRE\\1.8" /v JavaHome /d 'C:\jre'
+    expected=$(not_found) errors=("Cannot read RuntimeLib registory!") ;;
+  runtimelib-255-chars)
+    path="C:\\$(repeat a 244)\\jvm.dll"
+    version 1.8; runtime_lib 1.8 "$path"
+    expected=$(found "$path") ;;
+  runtimelib-256-chars)
+    version 1.8; runtime_lib 1.8 "C:\\$(repeat a 245)\\jvm.dll"
+    expected=$(not_found) errors=("Cannot read RuntimeLib registory!") ;;
+  runtimelib-unterminated)
+    version 1.8; reg_add "$JRE\\1.8" /v RuntimeLib /t REG_BINARY /d 43003a005c00
+    expected=$(not_found) errors=("Cannot read RuntimeLib registory!") ;;
+  runtimelib-japanese)
+    version 1.8; runtime_lib 1.8 "$FAKE_JVM"
+    expected=$(found "$FAKE_JVM") ;;
+  runtimelib-unconvertible)
+    # "é" has no form in the Japanese code page.
+    version 1.8; runtime_lib 1.8 'C:\jre\é\jvm.dll'
+    expected=$(printf 'result -1\nterminated within 512 bytes: yes\nwritten beyond 512 bytes: no\nlocale Japanese_Japan.932') ;;
+  engine-runs-vm)
+    mode=engine
+    version 1.8; runtime_lib 1.8 "$FAKE_JVM"
+    expected=$(vm_created; printf 'isExistJRE 1\nlocale Japanese_Japan.932\nDestroyJavaVM\nengine deleted') ;;
+  engine-no-runtime)
+    mode=engine
+    expected=$(engine_unavailable C) errors=("create_vm: NG") ;;
+  engine-without-subkey)
+    mode=engine
+    version 1.8
+    expected=$(engine_unavailable C) errors=("Cannot open RuntimeLib registory!" "create_vm: NG") ;;
+  engine-dll-missing)
+    mode=engine
+    version 1.8; runtime_lib 1.8 'C:\jre\missing\jvm.dll'
+    expected=$(engine_unavailable Japanese_Japan.932) errors=("create_vm: NG") ;;
+  engine-no-entry-point)
+    mode=engine
+    version 1.8; runtime_lib 1.8 "$NO_ENTRY_JVM"
+    expected=$(engine_unavailable Japanese_Japan.932) errors=("create_vm: NG") ;;
+  engine-vm-refuses)
+    mode=engine
+    version 1.8; runtime_lib 1.8 "$REFUSING_JVM"
+    expected=$(vm_created; engine_unavailable Japanese_Japan.932) errors=("create_vm: NG") ;;
+  *)
+    echo "unknown case: $what" >&2
+    exit 2 ;;
+esac
+
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+wine "$programs/bridge_probe.exe" "$mode" >"$out" 2>"$err" || status=$?
+
+failed=0
+if [ "$status" -ne 0 ]; then
+  echo "exit status $status, expected 0"
+  failed=1
+fi
+# The program's lines end in CR LF.
+actual=$(tr -d '\r' <"$out")
+if [ "$actual" != "$expected" ]; then
+  printf 'standard output:\n%s\nexpected:\n%s\n' "$actual" "$expected"
+  failed=1
+fi
+# perror adds ": " and the text of errno, which is not ours to check.
+actual_errors=$(tr -d '\r' <"$err" | sed 's/: [^:]*$//')
+expected_errors=$(if ((${#errors[@]})); then printf '%s\n' "${errors[@]}"; fi)
+if [ "$actual_errors" != "$expected_errors" ] || { [ -z "$expected_errors" ] && [ -s "$err" ]; }; then
+  printf 'standard error:\n%s\nexpected lines starting:\n%s\n' "$(cat "$err")" "$expected_errors"
+  failed=1
+fi
+exit "$failed"
