@@ -23,58 +23,46 @@ fail() {
   exit 1
 }
 
+# Runs "$@" until it succeeds, for a minute at most, or while process $pid lives.
+eventually() {
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    ((SECONDS < deadline)) && kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+}
+
+# Prints the first visible window of process $pid for which "$@ ID" succeeds.
+find_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    "$@" "$id" && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+titled() { [ "$(xdotool getwindowname "$2" 2>/dev/null)" = "$1" ]; }
+is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
+view_holds() { [[ $(view_text "$1") == *"$2"* ]]; }
+
 # Prints the window of process $pid titled exactly $1, waiting for it.
 window_titled() {
-  local deadline=$((SECONDS + 60)) id names
-  while ((SECONDS < deadline)); do
-    names=
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      name=$(xdotool getwindowname "$id" 2>/dev/null || true)
-      [ "$name" = "$1" ] && { echo "$id"; return 0; }
-      names+="'$name' "
-    done
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  fail "no window titled '$1'; windows: ${names:-none}"
-}
-
-# Waits until window $1 is titled $2.
-wait_for_title() {
-  local deadline=$((SECONDS + 60)) name
-  while ((SECONDS < deadline)); do
-    name=$(xdotool getwindowname "$1" 2>/dev/null || true)
-    [ "$name" = "$2" ] && return 0
-    sleep 0.2
-  done
-  fail "window title is '$name', expected '$2'"
-}
-
-# Waits until the text view of window $1 holds $2.
-wait_for_text() {
-  local deadline=$((SECONDS + 60)) text
-  while ((SECONDS < deadline)); do
-    text=$(view_text "$1")
-    [[ $text == *"$2"* ]] && return 0
-    sleep 0.5
-  done
-  fail "view holds '$text', expected '$2' in it"
+  eventually find_window titled "$1" || fail "no window titled '$1'"
 }
 
 # Prints the dialog window of process $pid, waiting for it.
 dialog_window() {
-  local deadline=$((SECONDS + 60)) id
-  while ((SECONDS < deadline)); do
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
-        echo "$id"
-        return 0
-      fi
-    done
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  fail "no dialog appeared"
+  eventually find_window is_dialog || fail "no dialog appeared"
+}
+
+# Waits until window $1 is titled $2.
+wait_for_title() {
+  eventually titled "$2" "$1" || fail "window title is '$(xdotool getwindowname "$1")', expected '$2'"
+}
+
+# Waits until the text view of window $1 holds $2.
+wait_for_text() {
+  eventually view_holds "$1" "$2" || fail "view holds '$(view_text "$1")', expected '$2' in it"
 }
 
 # Prints the text view's whole content, copied through the clipboard.
@@ -147,24 +135,39 @@ opens-a-url-from-the-keyboard)
   ;;
 
 opens-a-file-dropped-from-another-program)
-  "$DRAGSOURCE" "$QUARVEL_FIXTURES/hello.odt" "$QUARVEL_FIXTURES/hello.pdf" &
+  "$DRAGSOURCE" "$QUARVEL_FIXTURES/hello.odt" "$QUARVEL_FIXTURES/hello.pdf" >"$scratch/drag" &
   helpers+=($!)
   ./quarvel "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
   pid=$!
   window=$(window_titled "$QUARVEL_FIXTURES/hello.txt")
   for _ in $(seq 100); do xdotool search --onlyvisible --name '^dragsource$' >/dev/null && break; sleep 0.1; done
 
-  # Press on the source, move past the drag threshold, cross over to the
-  # middle of the text view, and let go there.
+  # Press on the source and move past the drag threshold. Synthetic input
+  # can reach the source before it is ready for it, so the press is tried
+  # again until the source says that the drag began.
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove 100 50 mousedown 1
-  for step in 1 2 3 4 5; do xdotool mousemove $((100 + step * 10)) $((50 + step * 10)); sleep 0.05; done
-  xdotool mousemove $((X + WIDTH / 2 - 10)) $((Y + HEIGHT / 2 - 10))
+  drag_began() { grep -q drag-begin "$scratch/drag"; }
+  for attempt in 1 2 3 4 5; do
+    xdotool mousemove 100 50 mousedown 1
+    for step in $(seq 10); do xdotool mousemove $((100 + step * 3)) $((50 + step * 3)); sleep 0.05; done
+    for _ in $(seq 10); do drag_began && break; sleep 0.1; done
+    drag_began && break
+    xdotool mouseup 1
+    sleep 0.5
+  done
+  drag_began || fail "no drag began on the source"
   sleep 0.3
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  sleep 0.3
+  targetX=$((X + WIDTH / 2)) targetY=$((Y + HEIGHT / 2))
+  for step in $(seq 10); do
+    xdotool mousemove $((130 + (targetX - 130) * step / 10)) $((80 + (targetY - 80) * step / 10))
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool mousemove $((targetX + 4)) $((targetY + 4))
+  sleep 0.5
   xdotool mouseup 1
-  wait_for_title "$window" "$QUARVEL_FIXTURES/hello.odt"
+  eventually titled "$QUARVEL_FIXTURES/hello.odt" "$window" ||
+    fail "the drop did not arrive; the source said: $(tr '\n' ' ' <"$scratch/drag")"
   wait_for_text "$window" "Quarvel ODT fixture"
   ;;
 

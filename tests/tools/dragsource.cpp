@@ -8,13 +8,28 @@ namespace {
 
 gchar** g_uris = nullptr;
 
+// Each step of the drag is reported on standard output, for a test to show
+// when a drop did not arrive.
+void OnDragBegin(GtkWidget*, GdkDragContext*, gpointer)
+{
+    g_print("drag-begin\n");
+}
+
 void OnDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer)
 {
+    g_print("drag-data-get\n");
     gtk_selection_data_set_uris(data, g_uris);
+}
+
+gboolean OnDragFailed(GtkWidget*, GdkDragContext*, GtkDragResult result, gpointer)
+{
+    g_print("drag-failed %d\n", static_cast<int>(result));
+    return FALSE;
 }
 
 void OnDragEnd(GtkWidget*, GdkDragContext*, gpointer)
 {
+    g_print("drag-end\n");
     gtk_main_quit();
 }
 
@@ -41,7 +56,9 @@ int main(int argc, char** argv)
     gtk_container_add(GTK_CONTAINER(window), area);
     gtk_drag_source_set(area, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
     gtk_drag_source_add_uri_targets(area);
+    g_signal_connect(area, "drag-begin", G_CALLBACK(OnDragBegin), nullptr);
     g_signal_connect(area, "drag-data-get", G_CALLBACK(OnDragDataGet), nullptr);
+    g_signal_connect(area, "drag-failed", G_CALLBACK(OnDragFailed), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(OnDragEnd), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
