@@ -91,10 +91,11 @@ class Figure:
         return "| %s | %.0f | %.0f | %.3f | %.3f–%.3f | %s | %s |" % (
             self.name, statistics.median(self.ours),
             statistics.median(self.theirs), self.median, min(self.ratios),
-            max(self.ratios), self.goal, "met" if self.met else "**missed**")
+            max(self.ratios), self.goal,
+            "" if self.limit == float("inf") else "met" if self.met else "**missed**")
 
 
-def measure(repeats, rounds):
+def measure(repeats, batches):
     figures = []
     quarvel = os.path.join(STAGE, "quarvel")
     floor = os.path.join(BIN, "bench_floor")
@@ -121,37 +122,44 @@ def measure(repeats, rounds):
         figures.append(Figure("First text (ms), %s, vs `--text`" % label,
                               "< 1.0", 0.9999, q, c))
 
-    # 3. Warm extraction: the engine against the same calls in plain Java.
+    # 3. Warm extraction: the engine against the same calls in a pure-Java
+    # loop, in turn in the engine's own VM (see engine_bench.cpp).
     print("warm extraction...", file=sys.stderr)
     paths = [p for _, p in DOCUMENTS]
     ours = {p: [] for p in paths}
     theirs = {p: [] for p in paths}
     for _ in range(repeats):
-        for p, ms in zip(paths, parse_pairs(run(
-                [os.path.join(BIN, "engine_bench"), "warm", "30", str(rounds)] + paths))):
-            ours[p].append(ms)
-        for p, ms in zip(paths, parse_pairs(java_loop("warm", "30", str(rounds), *paths))):
-            theirs[p].append(ms)
+        out = run([os.path.join(BIN, "engine_bench"), "warm",
+                   os.path.join(BIN, "classes", "WarmLoop.class"), "50", str(batches), "30"]
+                  + paths)
+        for line in out.strip().splitlines():
+            p, engine_ms, java_ms = line.rsplit(" ", 2)
+            ours[p].append(float(engine_ms) * 1000)
+            theirs[p].append(float(java_ms) * 1000)
     for label, p in DOCUMENTS:
-        figures.append(Figure("Warm extraction (µs per document), %s, vs Java loop" % label,
-                              "≤ 1.05", 1.05, [x * 1000 for x in ours[p]],
-                              [x * 1000 for x in theirs[p]]))
+        figures.append(Figure("Warm extraction (µs CPU per document), %s, vs Java loop" % label,
+                              "≤ 1.05", 1.05, ours[p], theirs[p]))
 
     # 4. Memory: resident after 1,000 extractions against after 10, in one
-    # process; the same for the plain-Java loop, for comparison.
+    # process; then after 2,000 against after 1,000, to tell growth that
+    # levels off from a leak; and the same for the plain-Java loop in a JVM
+    # of its own, for comparison.
     print("memory...", file=sys.stderr)
-    after10, after1000, java10, java1000 = [], [], [], []
+    engine = {10: [], 1000: [], 2000: []}
+    java = {10: [], 1000: [], 2000: []}
     for _ in range(repeats):
-        kb = parse_pairs(run([os.path.join(BIN, "engine_bench"), "memory"] + paths))
-        after10.append(kb[0])
-        after1000.append(kb[1])
-        kb = parse_pairs(java_loop("memory", *paths))
-        java10.append(kb[0])
-        java1000.append(kb[1])
-    figures.append(Figure("Resident kB, 1,000 vs 10 extractions (engine)", "≤ 1.05", 1.05,
-                          after1000, after10))
-    figures.append(Figure("Resident kB, 1,000 vs 10 extractions (plain Java, for comparison)",
-                          "—", float("inf"), java1000, java10))
+        for counts, out in (
+                (engine, run([os.path.join(BIN, "engine_bench"), "memory"] + paths)),
+                (java, java_loop("memory", *paths))):
+            for line in out.strip().splitlines():
+                count, kb = line.split()
+                counts[int(count)].append(float(kb))
+    figures.append(Figure("Resident kB, after 1,000 vs after 10 extractions", "≤ 1.05", 1.05,
+                          engine[1000], engine[10]))
+    figures.append(Figure("Resident kB, after 2,000 vs after 1,000 (no goal: levels off?)",
+                          "—", float("inf"), engine[2000], engine[1000]))
+    figures.append(Figure("Resident kB, plain Java, after 1,000 vs after 10 (comparison)",
+                          "—", float("inf"), java[1000], java[10]))
     return figures
 
 
@@ -197,10 +205,10 @@ def chart(figures, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--repeats", type=int, default=5)
-    parser.add_argument("--rounds", type=int, default=100,
-                        help="timed extractions per document in the warm figure")
+    parser.add_argument("--batches", type=int, default=10,
+                        help="batches of 30 timed extractions per document in the warm figure")
     args = parser.parse_args()
-    figures = measure(args.repeats, args.rounds)
+    figures = measure(args.repeats, args.batches)
     text = table(figures, args.repeats)
     print(text)
     with open(os.path.join(BIN, "results.md"), "w") as out:

@@ -3,21 +3,12 @@
 # copies the table and the chart into bench/. Installs what it needs that the
 # tests do not: python3 with matplotlib. Not part of ./test.sh.
 #
-# Usage: bench/run.sh [--repeats N] [--rounds N]
+# Usage: bench/run.sh [--repeats N] [--batches N]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 scripts/setup.sh
-missing=()
-for p in python3 python3-matplotlib; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "bench: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh python3 python3-matplotlib
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel 2 >/dev/null

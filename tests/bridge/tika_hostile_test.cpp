@@ -6,6 +6,7 @@
 //
 // The corpus is written for each run by tests/hostile/MakeHostileCorpus.java
 // into a scratch directory under /tmp, which is removed afterwards.
+#include "resident.h"
 #include "tika.h"
 
 #include <gtest/gtest.h>
@@ -212,15 +213,6 @@ bool ProcessHasLoaded(const std::string& library)
         if (line.find(library) != std::string::npos)
             return true;
     return false;
-}
-
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 class ScratchDir
