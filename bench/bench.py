@@ -52,16 +52,22 @@ def run(cmd, **kw):
 
 
 def xwait(*args):
-    """(event ms, idle ms) of one GUI start, measured by bench/xwait.cpp."""
+    """(event ms, idle ms, CPU ms until idle) of one GUI start, measured by
+    bench/xwait.cpp."""
     out = run([os.path.join(BIN, "xwait")] + list(args)).split()
-    return float(out[0]), float(out[1])
+    return float(out[0]), float(out[1]), float(out[2])
 
 
-def wall_ms(cmd):
+def wall_and_cpu_ms(cmd):
+    """Wall-clock and CPU milliseconds of a command run to its end."""
     start = time.perf_counter()
-    subprocess.run(cmd, cwd=STAGE, env=ENV, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return (time.perf_counter() - start) * 1000
+    child = subprocess.Popen(cmd, cwd=STAGE, env=ENV,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = (time.perf_counter() - start) * 1000
+    if status != 0:
+        raise RuntimeError("%s failed" % cmd)
+    return wall, (usage.ru_utime + usage.ru_stime) * 1000
 
 
 def java_loop(*args):
@@ -101,14 +107,22 @@ def measure(repeats, batches):
     floor = os.path.join(BIN, "bench_floor")
 
     # 1. Start-up, no document: to the window mapped and the process idle.
+    # The CPU time used by then is given beside it: on a busy machine the
+    # clock also counts the time spent waiting for a processor.
     print("start-up...", file=sys.stderr)
     q, f, g = [], [], []
     for _ in range(repeats):
-        q.append(xwait("map", "--", quarvel)[1])
-        f.append(xwait("map", "--", floor)[1])
-        g.append(xwait("map", "--", "java", "-jar", JAR)[1])
-    figures.append(Figure("Start-up (ms) vs floor", "≤ 1.3", 1.3, q, f))
-    figures.append(Figure("Start-up (ms) vs Tika GUI", "≤ 0.5", 0.5, q, g))
+        q.append(xwait("map", "--", quarvel))
+        f.append(xwait("map", "--", floor))
+        g.append(xwait("map", "--", "java", "-jar", JAR))
+    figures.append(Figure("Start-up (ms) vs floor", "≤ 1.3", 1.3,
+                          [x[1] for x in q], [x[1] for x in f]))
+    figures.append(Figure("Start-up, CPU ms, vs floor", "(≤ 1.3)", 1.3,
+                          [x[2] for x in q], [x[2] for x in f]))
+    figures.append(Figure("Start-up (ms) vs Tika GUI", "≤ 0.5", 0.5,
+                          [x[1] for x in q], [x[1] for x in g]))
+    figures.append(Figure("Start-up, CPU ms, vs Tika GUI", "(≤ 0.5)", 0.5,
+                          [x[2] for x in q], [x[2] for x in g]))
 
     # 2. First text: from start to the document's text shown (the window
     # takes the document's path as its title as it fills the view), against
@@ -117,10 +131,12 @@ def measure(repeats, batches):
         print("first text, %s..." % label, file=sys.stderr)
         q, c = [], []
         for _ in range(repeats):
-            q.append(xwait("title", path, "--", quarvel, path)[0])
-            c.append(wall_ms(["java", "-jar", JAR, "--text", path]))
+            q.append(xwait("title", path, "--", quarvel, path))
+            c.append(wall_and_cpu_ms(["java", "-jar", JAR, "--text", path]))
         figures.append(Figure("First text (ms), %s, vs `--text`" % label,
-                              "< 1.0", 0.9999, q, c))
+                              "< 1.0", 0.9999, [x[0] for x in q], [x[0] for x in c]))
+        figures.append(Figure("First text, CPU ms, %s, vs `--text`" % label,
+                              "(< 1.0)", 0.9999, [x[2] for x in q], [x[1] for x in c]))
 
     # 3. Warm extraction: the engine against the same calls in a pure-Java
     # loop, in turn in the engine's own VM (see engine_bench.cpp).

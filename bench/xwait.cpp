@@ -5,7 +5,9 @@
 //
 // Usage: xwait map -- COMMAND [ARG...]
 //        xwait title TITLE -- COMMAND [ARG...]
-// Prints "EVENT_MS IDLE_MS" on standard output, or fails after 60 seconds.
+// Prints "EVENT_MS IDLE_MS CPU_MS" on standard output, or fails after 60
+// seconds: CPU_MS is the CPU time the process (all its threads) had used by
+// the time it went quiet, which a busy machine disturbs less than the clock.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -146,6 +148,7 @@ int main(int argc, char** argv)
     }
 
     double idleMs = -1;
+    long idleTicks = -1;
     if (eventMs >= 0) {
         long last = CpuTicks(child);
         double quietSince = MillisecondsSince(start);
@@ -158,6 +161,7 @@ int main(int argc, char** argv)
                 quietSince = at;
             } else if (at - quietSince >= 100) {
                 idleMs = std::max(quietSince, eventMs);
+                idleTicks = now;
                 break;
             }
         }
@@ -174,6 +178,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xwait: no window after 60 s\n");
         return 1;
     }
-    std::printf("%.1f %.1f\n", eventMs, idleMs);
+    std::printf("%.1f %.1f %.0f\n", eventMs, idleMs,
+                idleTicks < 0 ? -1.0 : idleTicks * 1000.0 / sysconf(_SC_CLK_TCK));
     return 0;
 }
