@@ -71,11 +71,72 @@ bool Failed(JNIEnv* env, const void* result)
     return result == nullptr;
 }
 
+// System properties that make the VM safe to hand untrusted documents,
+// set once before the first extraction.
+//
+// The Tika archive brings its own Apache Xerces, which JAXP would pick and
+// which lets XML parts of a document (an XLSX's sheets, for one) load external
+// DTDs and entities from any file or URL. The JDK's own parsers honour the
+// access properties that forbid that, and limit entity expansion.
+//
+// Image parsers load the JDK's imaging classes; without a headless VM those
+// bring in its X11 toolkit, a second X client inside our GTK process.
+const struct
+{
+    const char* key;
+    const char* value;
+} kSafeProperties[] = {
+    {"java.awt.headless", "true"},
+    {"javax.xml.parsers.SAXParserFactory",
+     "com.sun.org.apache.xerces.internal.jaxp.SAXParserFactoryImpl"},
+    {"javax.xml.parsers.DocumentBuilderFactory",
+     "com.sun.org.apache.xerces.internal.jaxp.DocumentBuilderFactoryImpl"},
+    {"javax.xml.accessExternalDTD", ""},
+    {"javax.xml.accessExternalSchema", ""},
+    {"javax.xml.accessExternalStylesheet", ""},
+    {"jdk.xml.entityExpansionLimit", "64000"},
+};
+
+bool SetSafeProperties(JNIEnv* env)
+{
+    LocalFrame frame(env, 8);
+    if (!frame.IsPushed())
+        return false;
+    jclass systemClass = env->FindClass("java/lang/System");
+    if (Failed(env, systemClass))
+        return false;
+    jmethodID setProperty = env->GetStaticMethodID(
+        systemClass, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    if (Failed(env, setProperty))
+        return false;
+    for (const auto& property : kSafeProperties) {
+        jstring key = env->NewStringUTF(property.key);
+        if (Failed(env, key))
+            return false;
+        jstring value = env->NewStringUTF(property.value);
+        if (Failed(env, value))
+            return false;
+        // The previous value, usually null, is of no interest.
+        jobject previous = env->CallStaticObjectMethod(systemClass, setProperty, key, value);
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+            return false;
+        }
+        env->DeleteLocalRef(previous);
+        env->DeleteLocalRef(value);
+        env->DeleteLocalRef(key);
+    }
+    return true;
+}
+
 } // namespace
 
 Tika::Tika()
 {
     env = create_vm(&vm);
+    // A VM that cannot be made safe for untrusted documents is not used.
+    if (env != nullptr && !SetSafeProperties(env))
+        env = nullptr;
     if (env == nullptr)
         std::perror("create_vm: NG");
 }

@@ -27,16 +27,7 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
   fi
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+"$here/scripts/install-packages.sh" "${packages[@]}"
 
 # The translation test runs the window in Japanese.
 if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Quarvel's benchmarks: each figure a ratio of two things measured side by
+side in one run, repeated, with the median and the spread (min to max).
+
+Run by bench/run.sh under a virtual display, after the build. Prints a
+Markdown table and writes it to build/bench/results.md, and a bar chart to
+build/bench/results.png.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BUILD = os.path.join(ROOT, "build")
+STAGE = os.path.join(BUILD, "stage")
+BIN = os.path.join(BUILD, "bench")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures")
+JAR = os.path.join(STAGE, "tika-app-1.4.jar")
+
+DOCUMENTS = [
+    ("text", os.path.join(FIXTURES, "hello.txt")),
+    ("PDF, 2 pages", os.path.join(FIXTURES, "hello.pdf")),
+    ("DOCX", os.path.join(FIXTURES, "hello.docx")),
+]
+
+# The system properties the engine sets once its VM is up (bridge/tika.cpp);
+# the pure-Java loop gets the same.
+ENGINE_PROPERTIES = [
+    "-Djava.awt.headless=true",
+    "-Djavax.xml.parsers.SAXParserFactory="
+    "com.sun.org.apache.xerces.internal.jaxp.SAXParserFactoryImpl",
+    "-Djavax.xml.parsers.DocumentBuilderFactory="
+    "com.sun.org.apache.xerces.internal.jaxp.DocumentBuilderFactoryImpl",
+    "-Djavax.xml.accessExternalDTD=",
+    "-Djavax.xml.accessExternalSchema=",
+    "-Djavax.xml.accessExternalStylesheet=",
+    "-Djdk.xml.entityExpansionLimit=64000",
+]
+
+ENV = {k: v for k, v in os.environ.items() if k != "JAVA_TOOL_OPTIONS"}
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, cwd=STAGE, env=ENV, check=True, text=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          **kw).stdout
+
+
+def xwait(*args):
+    """(event ms, idle ms, CPU ms until idle) of one GUI start, measured by
+    bench/xwait.cpp."""
+    out = run([os.path.join(BIN, "xwait")] + list(args)).split()
+    return float(out[0]), float(out[1]), float(out[2])
+
+
+def wall_and_cpu_ms(cmd):
+    """Wall-clock and CPU milliseconds of a command run to its end."""
+    start = time.perf_counter()
+    child = subprocess.Popen(cmd, cwd=STAGE, env=ENV,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = (time.perf_counter() - start) * 1000
+    if status != 0:
+        raise RuntimeError("%s failed" % cmd)
+    return wall, (usage.ru_utime + usage.ru_stime) * 1000
+
+
+def java_loop(*args):
+    return run(["java", "-cp", JAR + os.pathsep + os.path.join(BIN, "classes")]
+               + ENGINE_PROPERTIES + ["WarmLoop"] + list(args))
+
+
+def parse_pairs(text):
+    return [float(line.split()[-1]) for line in text.strip().splitlines()]
+
+
+class Figure:
+    def __init__(self, name, goal, limit, ours, theirs):
+        self.name, self.goal, self.limit = name, goal, limit
+        self.ours, self.theirs = ours, theirs
+        self.ratios = [a / b for a, b in zip(ours, theirs)]
+
+    @property
+    def median(self):
+        return statistics.median(self.ratios)
+
+    @property
+    def met(self):
+        return self.median <= self.limit
+
+    def row(self):
+        return "| %s | %.0f | %.0f | %.3f | %.3f–%.3f | %s | %s |" % (
+            self.name, statistics.median(self.ours),
+            statistics.median(self.theirs), self.median, min(self.ratios),
+            max(self.ratios), self.goal,
+            "" if self.limit == float("inf") else "met" if self.met else "**missed**")
+
+
+def measure(repeats, batches):
+    figures = []
+    quarvel = os.path.join(STAGE, "quarvel")
+    floor = os.path.join(BIN, "bench_floor")
+
+    # 1. Start-up, no document: to the window mapped and the process idle.
+    # The CPU time used by then is given beside it: on a busy machine the
+    # clock also counts the time spent waiting for a processor.
+    print("start-up...", file=sys.stderr)
+    q, f, g = [], [], []
+    for _ in range(repeats):
+        q.append(xwait("map", "--", quarvel))
+        f.append(xwait("map", "--", floor))
+        g.append(xwait("map", "--", "java", "-jar", JAR))
+    figures.append(Figure("Start-up (ms) vs floor", "≤ 1.3", 1.3,
+                          [x[1] for x in q], [x[1] for x in f]))
+    figures.append(Figure("Start-up, CPU ms, vs floor", "(≤ 1.3)", 1.3,
+                          [x[2] for x in q], [x[2] for x in f]))
+    figures.append(Figure("Start-up (ms) vs Tika GUI", "≤ 0.5", 0.5,
+                          [x[1] for x in q], [x[1] for x in g]))
+    figures.append(Figure("Start-up, CPU ms, vs Tika GUI", "(≤ 0.5)", 0.5,
+                          [x[2] for x in q], [x[2] for x in g]))
+
+    # 2. First text: from start to the document's text shown (the window
+    # takes the document's path as its title as it fills the view), against
+    # the command-line tool's run to its end.
+    for label, path in DOCUMENTS:
+        print("first text, %s..." % label, file=sys.stderr)
+        q, c = [], []
+        for _ in range(repeats):
+            q.append(xwait("title", path, "--", quarvel, path))
+            c.append(wall_and_cpu_ms(["java", "-jar", JAR, "--text", path]))
+        figures.append(Figure("First text (ms), %s, vs `--text`" % label,
+                              "< 1.0", 0.9999, [x[0] for x in q], [x[0] for x in c]))
+        figures.append(Figure("First text, CPU ms, %s, vs `--text`" % label,
+                              "(< 1.0)", 0.9999, [x[2] for x in q], [x[1] for x in c]))
+
+    # 3. Warm extraction: the engine against the same calls in a pure-Java
+    # loop, in turn in the engine's own VM (see engine_bench.cpp).
+    print("warm extraction...", file=sys.stderr)
+    paths = [p for _, p in DOCUMENTS]
+    ours = {p: [] for p in paths}
+    theirs = {p: [] for p in paths}
+    for _ in range(repeats):
+        out = run([os.path.join(BIN, "engine_bench"), "warm",
+                   os.path.join(BIN, "classes", "WarmLoop.class"), "50", str(batches), "30"]
+                  + paths)
+        for line in out.strip().splitlines():
+            p, engine_ms, java_ms = line.rsplit(" ", 2)
+            ours[p].append(float(engine_ms) * 1000)
+            theirs[p].append(float(java_ms) * 1000)
+    for label, p in DOCUMENTS:
+        figures.append(Figure("Warm extraction (µs CPU per document), %s, vs Java loop" % label,
+                              "≤ 1.05", 1.05, ours[p], theirs[p]))
+
+    # 4. Memory: resident after 1,000 extractions against after 10, in one
+    # process; then after 2,000 against after 1,000, to tell growth that
+    # levels off from a leak; and the same for the plain-Java loop in a JVM
+    # of its own, for comparison.
+    print("memory...", file=sys.stderr)
+    engine = {10: [], 1000: [], 2000: []}
+    java = {10: [], 1000: [], 2000: []}
+    for _ in range(repeats):
+        for counts, out in (
+                (engine, run([os.path.join(BIN, "engine_bench"), "memory"] + paths)),
+                (java, java_loop("memory", *paths))):
+            for line in out.strip().splitlines():
+                count, kb = line.split()
+                counts[int(count)].append(float(kb))
+    figures.append(Figure("Resident kB, after 1,000 vs after 10 extractions", "≤ 1.05", 1.05,
+                          engine[1000], engine[10]))
+    figures.append(Figure("Resident kB, after 2,000 vs after 1,000 (no goal: levels off?)",
+                          "—", float("inf"), engine[2000], engine[1000]))
+    figures.append(Figure("Resident kB, plain Java, after 1,000 vs after 10 (comparison)",
+                          "—", float("inf"), java[1000], java[10]))
+    return figures
+
+
+def table(figures, repeats):
+    lines = [
+        "| Figure | Ours (median) | Against (median) | Ratio (median) | Ratio (min–max) | Goal | |",
+        "|---|---:|---:|---:|---:|---|---|",
+    ]
+    lines += [f.row() for f in figures]
+    lines.append("")
+    lines.append("%d repetitions each, measured side by side in one run." % repeats)
+    return "\n".join(lines)
+
+
+def chart(figures, path):
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        print("no matplotlib: no chart", file=sys.stderr)
+        return
+    shown = [f for f in figures if f.limit != float("inf")]
+    fig, ax = plt.subplots(figsize=(10, 0.55 * len(shown) + 1.5))
+    y = range(len(shown))
+    medians = [f.median for f in shown]
+    low = [f.median - min(f.ratios) for f in shown]
+    high = [max(f.ratios) - f.median for f in shown]
+    colors = ["tab:green" if f.met else "tab:red" for f in shown]
+    ax.barh(list(y), medians, xerr=[low, high], color=colors, capsize=3)
+    for i, f in enumerate(shown):
+        ax.plot([f.limit, f.limit], [i - 0.4, i + 0.4], color="black", linewidth=2)
+    ax.set_yticks(list(y))
+    ax.set_yticklabels([f.name for f in shown], fontsize=8)
+    ax.invert_yaxis()
+    ax.set_xlabel("ratio, ours / theirs (black mark: goal; green met, red missed; whiskers min–max)")
+    ax.set_title("Quarvel benchmarks")
+    fig.tight_layout()
+    fig.savefig(path, dpi=100)
+    print("chart: %s" % path, file=sys.stderr)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--repeats", type=int, default=5)
+    parser.add_argument("--batches", type=int, default=10,
+                        help="batches of 30 timed extractions per document in the warm figure")
+    args = parser.parse_args()
+    figures = measure(args.repeats, args.batches)
+    text = table(figures, args.repeats)
+    print(text)
+    with open(os.path.join(BIN, "results.md"), "w") as out:
+        out.write(text + "\n")
+    chart(figures, os.path.join(BIN, "results.png"))
+
+
+if __name__ == "__main__":
+    main()

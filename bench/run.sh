@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs Quarvel's benchmarks (bench/bench.py) under a virtual display and
+# copies the table and the chart into bench/. Installs what it needs that the
+# tests do not: python3 with matplotlib. Not part of ./test.sh.
+#
+# Usage: bench/run.sh [--repeats N] [--batches N]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+scripts/setup.sh
+scripts/install-packages.sh python3 python3-matplotlib
+
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel 2 >/dev/null
+mkdir -p build/bench/classes
+javac -d build/bench/classes -cp build/stage/tika-app-1.4.jar bench/WarmLoop.java
+
+# The system's python3, which has the system's matplotlib.
+xvfb-run -a --server-args="-screen 0 1280x1024x24" /usr/bin/python3 bench/bench.py "$@"
+cp build/bench/results.md build/bench/results.png bench/ 2>/dev/null || cp build/bench/results.md bench/

@@ -1,0 +1,341 @@
+// The engine against hostile and broken documents, all in one process with
+// one VM, as the program meets them: each must give -1 or text, without a
+// crash or a hang, and leave the engine working. Documents with external
+// entities point at a local file watched with inotify and at an HTTP listener
+// run here on 127.0.0.1; neither may be reached.
+//
+// The corpus is written for each run by tests/hostile/MakeHostileCorpus.java
+// into a scratch directory under /tmp, which is removed afterwards.
+#include "resident.h"
+#include "tika.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kSecretMarker = "QUARVEL-SECRET-0f9c";
+constexpr const char* kListenerMarker = "QUARVEL-LISTENER-REACHED";
+// Far beyond the slowest document here (about two seconds), so that only a
+// hang trips it.
+constexpr auto kExtractionLimit = 120s;
+
+Tika* g_engine = nullptr;
+
+class EngineEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { g_engine = new Tika; }
+    void TearDown() override { delete g_engine; }
+};
+
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+// An HTTP server on a free port of 127.0.0.1 that counts the requests it gets.
+class Listener
+{
+public:
+    Listener()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t size = sizeof address;
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) != 0
+            || listen(m_socket, 16) != 0
+            || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~Listener()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            close(m_socket);
+    }
+
+    int Port() const { return m_port; }
+    int Requests() const { return m_requests; }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            pollfd ready{m_socket, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            const int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            ++m_requests;
+            char request[4096];
+            pollfd readable{client, POLLIN, 0};
+            if (poll(&readable, 1, 2000) > 0) {
+                const ssize_t n = read(client, request, sizeof request - 1);
+                request[n > 0 ? n : 0] = '\0';
+                std::fprintf(stderr, "listener: request arrived: %.200s\n", request);
+            }
+            const std::string answer = std::string("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n")
+                + kListenerMarker + "\n";
+            (void)!write(client, answer.data(), answer.size());
+            close(client);
+        }
+    }
+
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
+
+// Counts every open and read of one file.
+class FileWatch
+{
+public:
+    explicit FileWatch(const fs::path& path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_ACCESS);
+    }
+    ~FileWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool IsWatching() const { return m_watch >= 0; }
+    int Events()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                ++m_events;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_events;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+    int m_events = 0;
+};
+
+// Ends the whole test run, naming the document, when an extraction takes longer
+// than the limit: a hang would otherwise block the GUI thread for good.
+class Watchdog
+{
+public:
+    Watchdog(std::string what, std::chrono::seconds limit)
+        : m_what(std::move(what))
+        , m_thread([this, limit] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
+                std::fprintf(stderr, "hang: no result for %s after %llds\n", m_what.c_str(),
+                             static_cast<long long>(limit.count()));
+                std::_Exit(3);
+            }
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::string m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+struct Extraction
+{
+    int result = -1;
+    std::string text;
+};
+
+Extraction FromFile(const fs::path& path)
+{
+    const Watchdog watchdog(path.string(), kExtractionLimit);
+    char* text = nullptr;
+    Extraction e;
+    e.result = g_engine->ParseTextFromFile(path.c_str(), &text);
+    if (e.result >= 0) {
+        const std::unique_ptr<char[]> owned(text);
+        e.text.assign(text, std::size_t(e.result));
+    }
+    return e;
+}
+
+bool ProcessHasLoaded(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
+
+class ScratchDir
+{
+public:
+    ScratchDir()
+    {
+        char pattern[] = "/tmp/quarvel-hostile-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            m_path = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        fs::permissions(m_path / "unreadable.txt", fs::perms::owner_all, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// 200 MB of text lines, written here rather than stored.
+void WriteLargeText(const fs::path& path, std::size_t bytes)
+{
+    std::string line(99, 'a');
+    line += '\n';
+    std::string block;
+    for (int i = 0; i < 10000; ++i)
+        block += line;
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t written = 0; written < bytes; written += block.size())
+        out.write(block.data(), std::streamsize(block.size()));
+}
+
+} // namespace
+
+TEST(TikaHostile, EveryDocumentCostsItsOwnExtractionOnly)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path corpus = scratch.path() / "corpus";
+    const fs::path secret = scratch.path() / "secret.txt";
+    std::ofstream(secret) << kSecretMarker << "\n";
+
+    Listener listener;
+    ASSERT_NE(listener.Port(), 0);
+    const std::string listenerUrl = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/x";
+
+    // The generator is a JVM of its own; the JNI checker is meant for this process.
+    const std::string generate = std::string("env -u JAVA_TOOL_OPTIONS '") + QUARVEL_JAVA
+        + "' -Djava.awt.headless=true '" + QUARVEL_HOSTILE_GENERATOR + "' '" + corpus.string()
+        + "' '" + QUARVEL_FIXTURES + "' '" + listenerUrl + "' '" + secret.string() + "'";
+    ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+
+    WriteLargeText(corpus / "large-200MB.txt", 200u << 20);
+    const fs::path unreadable = corpus / "unreadable.txt";
+    std::ofstream(unreadable) << "No one may read this.\n";
+    fs::permissions(unreadable, fs::perms::none);
+    if (access(unreadable.c_str(), R_OK) == 0)
+        std::printf("note: unreadable.txt stays readable for this user (root); it is read as usual\n");
+
+    FileWatch secretWatch(secret);
+    ASSERT_TRUE(secretWatch.IsWatching());
+
+    const char* documents[] = {
+        "zero-bytes.txt",     "a-directory",        "does-not-exist.pdf",
+        "random.txt",         "random.html",        "random.xml",
+        "random.pdf",         "random.rtf",         "random.doc",
+        "random.docx",        "random.xls",         "random.xlsx",
+        "random.ppt",         "random.pptx",        "random.odt",
+        "random.ods",         "random.epub",        "random.zip",
+        "random.gz",          "random.tar",         "random.jar",
+        "random.jpg",         "random.png",         "random.gif",
+        "random.mp3",         "random.wav",         "random.msg",
+        "random.eml",         "random.class",       "truncated.pdf",
+        "truncated.docx",     "bomb.zip",           "deep.xml",
+        "deep.html",          "deep-arrays.pdf",    "billion-laughs.xml",
+        "xxe-file.xml",       "xxe-http.xml",       "xxe-file.docx",
+        "xxe-http.docx",      "xxe-file.xlsx",      "xxe-http.xlsx",
+        "xxe-file.odt",       "xxe-http.odt",       "xmp.jpg",
+        "xmp.png",            "large-200MB.txt",    "unreadable.txt",
+        "new\nline.txt",
+    };
+    const fs::path normal = fs::path(QUARVEL_FIXTURES) / "hello.txt";
+    const long residentBefore = ResidentKilobytes();
+    long residentMost = residentBefore;
+
+    for (const char* name : documents) {
+        SCOPED_TRACE(name);
+        const fs::path path = corpus / name;
+        if (std::string(name) != "does-not-exist.pdf") {
+            ASSERT_TRUE(fs::exists(path)) << "the generator did not write it";
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        const Extraction e = FromFile(path);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        std::printf("%-20s %6d %6.2fs\n", name, e.result, seconds.count());
+
+        EXPECT_GE(e.result, -1);
+        EXPECT_EQ(e.text.find(kSecretMarker), std::string::npos) << "the local file was read";
+        EXPECT_EQ(e.text.find(kListenerMarker), std::string::npos) << "the listener was fetched";
+
+        const Extraction after = FromFile(normal);
+        ASSERT_GT(after.result, 0) << "the engine broke";
+        EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
+        residentMost = std::max(residentMost, ResidentKilobytes());
+    }
+
+    EXPECT_EQ(listener.Requests(), 0) << "an external entity reached the listener";
+    EXPECT_EQ(secretWatch.Events(), 0) << "an external entity reached the local file";
+
+    // The image parsers ran; under a display a VM that is not headless would
+    // have brought its X11 toolkit into this process.
+    EXPECT_FALSE(ProcessHasLoaded("libawt_xawt.so"));
+
+    // Without limits the 200 MB file alone would need 400 MB as one Java
+    // string, and the bomb 1 GiB.
+    std::printf("resident: %ld kB before, %ld kB at most\n", residentBefore, residentMost);
+    EXPECT_LT(residentMost, 1024L * 1024) << "kB";
+}
+
