@@ -59,6 +59,14 @@ private:
     const char* m_chars;
 };
 
+// The most characters of text taken from one document. Tika stops at 100,000
+// by default, but on current Java runtimes that stop fails itself (Tika's
+// tagged SAX exception sets its cause twice, which Java refuses), so every
+// longer document gave no text at all. This limit is one that real documents
+// stay under and that still bounds what a hostile one, such as a zip bomb,
+// can make the process hold; a text past it fails like any unreadable one.
+constexpr jint kMaxTextCharacters = 10 * 1000 * 1000;
+
 // Whether a JNI step failed: it gave null, or it raised. A raised exception
 // (OutOfMemoryError and StackOverflowError included) is cleared here, since
 // any further JNI call with one pending is undefined.
@@ -214,6 +222,12 @@ int Tika::ParseText(const char* url, char** text)
     if (Failed(env, tikaInit))
         return -1;
     jobject tika = env->NewObject(tikaClass, tikaInit);
+    if (Failed(env, tika))
+        return -1;
+    jmethodID setMaxStringLength = env->GetMethodID(tikaClass, "setMaxStringLength", "(I)V");
+    if (Failed(env, setMaxStringLength))
+        return -1;
+    env->CallVoidMethod(tika, setMaxStringLength, kMaxTextCharacters);
     if (Failed(env, tika))
         return -1;
 

@@ -211,3 +211,21 @@ TEST(TikaExtract, FileNamesOpenThemselves)
         EXPECT_NE(e.text.find(std::string("file ") + name), std::string::npos) << e.text;
     }
 }
+
+// Tika's own default stops at 100,000 characters, and on this Java runtime
+// that stop fails the whole extraction: a longer document must still arrive,
+// whole.
+TEST(TikaExtract, LongDocumentArrivesWhole)
+{
+    ScratchDir dir;
+    std::string text;
+    for (int line = 0; text.size() < 300000; ++line)
+        text += "line " + std::to_string(line) + " of a long document\n";
+    text += "the very end\n";
+    WriteFile(dir.path() / "long.txt", text);
+
+    const Extraction e = FromFile(dir.path() / "long.txt");
+    ASSERT_GT(e.result, 300000);
+    EXPECT_NE(e.text.find("line 0 of a long document"), std::string::npos);
+    EXPECT_NE(e.text.find("the very end"), std::string::npos);
+}
