@@ -1,5 +1,5 @@
 // The pure-Java twin of the engine: exactly what the engine asks of Tika,
-// new Tika().parseToString(url) each time.
+// a new Tika with the engine's text limit, then parseToString(url), each time.
 //
 // engine_bench defines this class in the engine's own VM and calls
 // extractMany, batch by batch in turn with the engine. Run on its own, with
@@ -16,7 +16,9 @@ public class WarmLoop {
     // (the benchmark's paths hold nothing that the engine would escape).
     static boolean extractOnce(String path) {
         try {
-            String text = new org.apache.tika.Tika().parseToString(new URL("file:///" + path));
+            org.apache.tika.Tika tika = new org.apache.tika.Tika();
+            tika.setMaxStringLength(10 * 1000 * 1000);
+            String text = tika.parseToString(new URL("file:///" + path));
             return text != null;
         } catch (Exception e) {
             return false;
