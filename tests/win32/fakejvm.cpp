@@ -1,12 +1,14 @@
 // Stands in for a 32-bit Windows Java VM library, which cannot be had here:
 // it exports "JNI_CreateJavaVM", prints what the engine passed it, and gives
 // FAKE_JVM_RESULT (JNI_OK, or a refusal) with a VM whose only working
-// function is DestroyJavaVM.
+// function is DestroyJavaVM, and an environment that knows just enough JNI
+// for the engine's start (System.setProperty, which it prints).
 // Defined here, as in a VM library, so that jni.h declares the entry point exported.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
 
 #include <clocale>
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -25,9 +27,70 @@ JNIInvokeInterface_ MakeInvokeInterface()
     return functions;
 }
 
+// Classes, methods and strings are handed out as pointers to their names.
+jint JNICALL PushLocalFrame(JNIEnv*, jint)
+{
+    return JNI_OK;
+}
+
+jobject JNICALL PopLocalFrame(JNIEnv*, jobject)
+{
+    return nullptr;
+}
+
+jclass JNICALL FindClass(JNIEnv*, const char* name)
+{
+    return reinterpret_cast<jclass>(const_cast<char*>(name));
+}
+
+jmethodID JNICALL GetStaticMethodID(JNIEnv*, jclass, const char* name, const char*)
+{
+    return reinterpret_cast<jmethodID>(const_cast<char*>(name));
+}
+
+jstring JNICALL NewStringUTF(JNIEnv*, const char* text)
+{
+    return reinterpret_cast<jstring>(const_cast<char*>(text));
+}
+
+jobject JNICALL CallStaticObjectMethodV(JNIEnv*, jclass type, jmethodID method, va_list args)
+{
+    const auto* key = reinterpret_cast<const char*>(va_arg(args, jstring));
+    const auto* value = reinterpret_cast<const char*>(va_arg(args, jstring));
+    std::printf("%s.%s %s=%s\n", reinterpret_cast<const char*>(type),
+                reinterpret_cast<const char*>(method), key, value);
+    std::fflush(stdout);
+    return nullptr;
+}
+
+jboolean JNICALL ExceptionCheck(JNIEnv*)
+{
+    return JNI_FALSE;
+}
+
+void JNICALL ExceptionClear(JNIEnv*) {}
+
+void JNICALL DeleteLocalRef(JNIEnv*, jobject) {}
+
+JNINativeInterface_ MakeNativeInterface()
+{
+    JNINativeInterface_ functions{};
+    functions.PushLocalFrame = PushLocalFrame;
+    functions.PopLocalFrame = PopLocalFrame;
+    functions.FindClass = FindClass;
+    functions.GetStaticMethodID = GetStaticMethodID;
+    functions.NewStringUTF = NewStringUTF;
+    functions.CallStaticObjectMethodV = CallStaticObjectMethodV;
+    functions.ExceptionCheck = ExceptionCheck;
+    functions.ExceptionClear = ExceptionClear;
+    functions.DeleteLocalRef = DeleteLocalRef;
+    return functions;
+}
+
 const JNIInvokeInterface_ kInvokeInterface = MakeInvokeInterface();
+const JNINativeInterface_ kNativeInterface = MakeNativeInterface();
 JavaVM fakeVm{&kInvokeInterface};
-JNIEnv fakeEnv{};
+JNIEnv fakeEnv{&kNativeInterface};
 
 } // namespace
 

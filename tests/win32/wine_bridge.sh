@@ -87,6 +87,18 @@ vm_created() {
   printf 'locale at creation Japanese_Japan.932\n'
 }
 
+# What the engine sets in a new VM before the first extraction.
+safe_properties() {
+  local property
+  for property in java.awt.headless=true \
+      javax.xml.parsers.SAXParserFactory=com.sun.org.apache.xerces.internal.jaxp.SAXParserFactoryImpl \
+      javax.xml.parsers.DocumentBuilderFactory=com.sun.org.apache.xerces.internal.jaxp.DocumentBuilderFactoryImpl \
+      javax.xml.accessExternalDTD= javax.xml.accessExternalSchema= \
+      javax.xml.accessExternalStylesheet= jdk.xml.entityExpansionLimit=64000; do
+    printf 'java/lang/System.setProperty %s\n' "$property"
+  done
+}
+
 # Every case starts from a registry without any Java runtime.
 wine reg delete 'HKLM\SOFTWARE\JavaSoft' /f /reg:32 >/dev/null 2>&1 || true
 
@@ -139,7 +151,8 @@ case $what in
   engine-runs-vm)
     mode=engine
     version 1.8; runtime_lib 1.8 "$FAKE_JVM"
-    expected=$(vm_created; printf 'isExistJRE 1\nlocale Japanese_Japan.932\nDestroyJavaVM\nengine deleted') ;;
+    expected=$(vm_created; safe_properties
+               printf 'isExistJRE 1\nlocale Japanese_Japan.932\nDestroyJavaVM\nengine deleted') ;;
   engine-no-runtime)
     mode=engine
     expected=$(engine_unavailable C) errors=("create_vm: NG") ;;
