@@ -11,6 +11,8 @@ cmake --build build --parallel "$(nproc)"
 if [ -n "${DISPLAY:-}" ]; then
   ctest --test-dir build --output-on-failure
 else
-  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+  # -noreset: between two tests no client may be connected, and a server
+  # that resets then refuses the next one for a moment.
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build --output-on-failure
 fi
