@@ -1,5 +1,6 @@
 // The runtime lookup, over Java homes laid out in a scratch folder.
 #include "AnalyzeJRE.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,9 @@ class JavaHomes : public testing::Test
 {
 protected:
     JavaHomes()
+        : root(scratch.path())
     {
-        char pattern[] = "/tmp/quarvel-jre-XXXXXX";
-        root = mkdtemp(pattern);
     }
-    ~JavaHomes() override { fs::remove_all(root); }
 
     // Lays out a Java home with a VM library and a bin/java command.
     std::string MakeHome(const std::string& name)
@@ -44,7 +43,8 @@ protected:
         return (root / "usr/bin/java").string();
     }
 
-    fs::path root;
+    const ScratchDir scratch{"quarvel-jre"};
+    const fs::path root;
 };
 
 class JavaHomeVariable

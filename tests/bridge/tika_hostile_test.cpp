@@ -6,20 +6,17 @@
 //
 // The corpus is written for each run by tests/hostile/MakeHostileCorpus.java
 // into a scratch directory under /tmp, which is removed afterwards.
+#include "loopback_http.h"
 #include "resident.h"
+#include "scratch_dir.h"
 #include "tika.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -52,69 +49,6 @@ public:
 };
 
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
-
-// An HTTP server on a free port of 127.0.0.1 that counts the requests it gets.
-class Listener
-{
-public:
-    Listener()
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t size = sizeof address;
-        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) != 0
-            || listen(m_socket, 16) != 0
-            || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~Listener()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_socket >= 0)
-            close(m_socket);
-    }
-
-    int Port() const { return m_port; }
-    int Requests() const { return m_requests; }
-
-private:
-    void Serve()
-    {
-        while (!m_stop) {
-            pollfd ready{m_socket, POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            const int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            ++m_requests;
-            char request[4096];
-            pollfd readable{client, POLLIN, 0};
-            if (poll(&readable, 1, 2000) > 0) {
-                const ssize_t n = read(client, request, sizeof request - 1);
-                request[n > 0 ? n : 0] = '\0';
-                std::fprintf(stderr, "listener: request arrived: %.200s\n", request);
-            }
-            const std::string answer = std::string("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n")
-                + kListenerMarker + "\n";
-            (void)!write(client, answer.data(), answer.size());
-            close(client);
-        }
-    }
-
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_requests{0};
-    std::thread m_thread;
-};
 
 // Counts every open and read of one file.
 class FileWatch
@@ -215,27 +149,6 @@ bool ProcessHasLoaded(const std::string& library)
     return false;
 }
 
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/quarvel-hostile-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::permissions(m_path / "unreadable.txt", fs::perms::owner_all, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 // 200 MB of text lines, written here rather than stored.
 void WriteLargeText(const fs::path& path, std::size_t bytes)
 {
@@ -255,15 +168,15 @@ TEST(TikaHostile, EveryDocumentCostsItsOwnExtractionOnly)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
 
-    ScratchDir scratch;
+    const ScratchDir scratch("quarvel-hostile");
     ASSERT_FALSE(scratch.path().empty());
     const fs::path corpus = scratch.path() / "corpus";
     const fs::path secret = scratch.path() / "secret.txt";
     std::ofstream(secret) << kSecretMarker << "\n";
 
-    Listener listener;
-    ASSERT_NE(listener.Port(), 0);
-    const std::string listenerUrl = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/x";
+    const LoopbackHttpServer listener(std::string(kListenerMarker) + "\n", "text/plain");
+    ASSERT_TRUE(listener.IsListening());
+    const std::string listenerUrl = listener.Url("/x");
 
     // The generator is a JVM of its own; the JNI checker is meant for this process.
     const std::string generate = std::string("env -u JAVA_TOOL_OPTIONS '") + QUARVEL_JAVA

@@ -1,6 +1,7 @@
 // The extraction engine against a real Java VM and the real Tika archive.
 // The tests run in the run folder, so that "./tika-app-1.4.jar" is found, and
 // with no locale in the environment, as on a build machine.
+#include "scratch_dir.h"
 #include "tika.h"
 
 #include <gtest/gtest.h>
@@ -83,21 +84,6 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
-
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/quarvel-test-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~ScratchDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 } // namespace
 
