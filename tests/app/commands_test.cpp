@@ -82,16 +82,6 @@ private:
 
 namespace {
 
-wxString Fixture(const char* name)
-{
-    return wxString::FromUTF8(QUARVEL_FIXTURES "/") + name;
-}
-
-wxTextCtrl* TextView()
-{
-    return wxDynamicCast(wxWindow::FindWindowById(ID_TEXTCTRL, MainWindow()), wxTextCtrl);
-}
-
 void Choose(int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);

@@ -20,16 +20,6 @@
 
 namespace {
 
-wxString Fixture(const char* name)
-{
-    return wxString::FromUTF8(QUARVEL_FIXTURES "/") + name;
-}
-
-wxTextCtrl* TextView()
-{
-    return wxDynamicCast(wxWindow::FindWindowById(ID_TEXTCTRL, MainWindow()), wxTextCtrl);
-}
-
 // Puts the window into a known state that no extraction would produce.
 void MarkWindow()
 {

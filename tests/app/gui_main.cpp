@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/textctrl.h>
 
 #include <string>
 
@@ -26,6 +27,16 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 frmMain* MainWindow()
 {
     return wxDynamicCast(wxTheApp->GetTopWindow(), frmMain);
+}
+
+wxTextCtrl* TextView()
+{
+    return wxDynamicCast(wxWindow::FindWindowById(ID_TEXTCTRL, MainWindow()), wxTextCtrl);
+}
+
+wxString Fixture(const char* name)
+{
+    return wxString::FromUTF8(QUARVEL_FIXTURES "/") + name;
 }
 
 void ProcessEvents()
