@@ -251,7 +251,7 @@ int Tika::ParseText(const char* url, char** text)
 
 int Tika::ParseTextFromFile(const char* path, char** text)
 {
-    char url[1024];
+    char url[kFileUrlBufferBytes];
     if (ComposeFileUrl(path, url, sizeof url) < 0)
         return -1;
     return ParseText(url, text);
