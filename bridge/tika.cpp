@@ -153,6 +153,8 @@ JNIEnv* Tika::create_vm(JavaVM** jvm)
 
 int Tika::ParseText(const char* url, char** text)
 {
+    if (!isExistJRE())
+        return -1;
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
         return -1;
