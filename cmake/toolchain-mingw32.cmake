@@ -1,11 +1,12 @@
-# 32-bit Windows with Debian's MinGW-w64 cross compiler (g++-mingw-w64-i686-win32).
-# Only the bridge and its Windows tests build this way:
+# 32-bit Windows with Debian's MinGW-w64 cross compiler of the posix thread
+# model (g++-mingw-w64-i686-posix): the win32 model has no std::thread, and
+# the toolkit's Windows build (scripts/build-win32-toolkit.sh) uses it too.
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

@@ -27,6 +27,13 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
   fi
 fi
 
+# The Windows program: its toolkit is cross-built from Debian's sources
+# (apt-get source unpacks them with dpkg-dev) by the posix-thread compilers,
+# and its tests read the program file's icon back with icoutils.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=(g++-mingw-w64-i686-posix dpkg-dev icoutils)
+fi
+
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 # The translation test runs the window in Japanese.
