@@ -9,7 +9,7 @@ shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-xgettext --from-code=UTF-8 --language=C++ --keyword=_ -o "$scratch/current.pot" "$@"
+xgettext --from-code=UTF-8 --language=C++ --keyword=_ --keyword=wxTRANSLATE -o "$scratch/current.pot" "$@"
 template=resources/po/Quarvel.pot
 msgcmp --use-untranslated "$template" "$scratch/current.pot" ||
   { echo "FAIL: $template lacks texts of the sources: cmake --build build --target pot" >&2; exit 1; }
