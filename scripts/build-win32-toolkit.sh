@@ -34,7 +34,7 @@ WX_FEATURES=(
   --enable-longlong --enable-timer --enable-stopwatch --enable-dynlib
   --enable-dynamicloader --enable-cmdline --enable-sysoptions --enable-regkey
   --enable-textbuf --enable-textfile --enable-geometry --enable-variant
-  --enable-wxdib
+  --enable-wxdib --enable-checkbox --enable-treectrl --enable-radiobtn --enable-choice
   --enable-controls --enable-button --enable-stattext --enable-statline
   --enable-statbmp --enable-textctrl --enable-menus --enable-menubar
   --enable-accel --enable-validators --enable-imaglist --enable-display
@@ -70,7 +70,7 @@ done
 mkdir -p "$cache_root/win32-toolkit"
 work=$(mktemp -d "$cache_root/win32-toolkit/.build-XXXXXX")
 # QUARVEL_WIN32_KEEP_FAILED=1 leaves a failed build's folder for a look.
-trap 'if [ "${QUARVEL_WIN32_KEEP_FAILED:-}" = 1 ] && [ -d "$work" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi' EXIT
+trap 'status=$?; if [ "$status" != 0 ] && [ "${QUARVEL_WIN32_KEEP_FAILED:-}" = 1 ]; then echo "kept $work" >&2; else rm -rf "$work"; fi' EXIT
 stage="$work/prefix"
 log="$work/build.log"
 mkdir -p "$stage"
