@@ -1,9 +1,12 @@
 #include "tika.h"
 
 #include "AnalyzeJRE.h"
+#include "deadline.h"
+#include "docfile.h"
 #include "fileurl.h"
 #include "java_md.h"
 #include "mutf8.h"
+#include "urlcheck.h"
 
 #include <cstdio>
 
@@ -89,6 +92,9 @@ bool Failed(JNIEnv* env, const void* result)
 //
 // Image parsers load the JDK's imaging classes; without a headless VM those
 // bring in its X11 toolkit, a second X client inside our GTK process.
+const char kNetworkWaitMilliseconds[] = "10000";
+static_assert(Tika::kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds says otherwise");
+
 const struct
 {
     const char* key;
@@ -103,6 +109,11 @@ const struct
     {"javax.xml.accessExternalSchema", ""},
     {"javax.xml.accessExternalStylesheet", ""},
     {"jdk.xml.entityExpansionLimit", "64000"},
+    // Connect and read timeouts of the http, https and ftp handlers, read
+    // when their classes load: a thread blocked in the kernel on a silent
+    // server is out of the deadline's reach.
+    {"sun.net.client.defaultConnectTimeout", kNetworkWaitMilliseconds},
+    {"sun.net.client.defaultReadTimeout", kNetworkWaitMilliseconds},
 };
 
 bool SetSafeProperties(JNIEnv* env)
@@ -145,12 +156,18 @@ Tika::Tika()
     // A VM that cannot be made safe for untrusted documents is not used.
     if (env != nullptr && !SetSafeProperties(env))
         env = nullptr;
+    if (env != nullptr) {
+        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionDeadline);
+        if (!m_deadline->IsReady())
+            env = nullptr;
+    }
     if (env == nullptr)
         std::perror("create_vm: NG");
 }
 
 Tika::~Tika()
 {
+    m_deadline.reset();
     if (vm != nullptr) {
         vm->DestroyJavaVM();
         vm = nullptr;
@@ -160,6 +177,12 @@ Tika::~Tika()
 bool Tika::isExistJRE()
 {
     return env != nullptr && vm != nullptr;
+}
+
+void Tika::SetDeadline(std::chrono::milliseconds deadline)
+{
+    if (m_deadline != nullptr)
+        m_deadline->SetLength(deadline);
 }
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
@@ -210,6 +233,9 @@ int Tika::ParseText(const char* url, char** text)
     jobject urlObject = env->NewObject(urlClass, urlInit, urlString);
     if (Failed(env, urlObject))
         return -1;
+    std::unique_ptr<DocumentFile> opened;
+    if (!IsFetchable(env, urlObject, &opened))
+        return -1;
 
     jclass tikaClass = env->FindClass("org/apache/tika/Tika");
     if (Failed(env, tikaClass))
@@ -231,8 +257,11 @@ int Tika::ParseText(const char* url, char** text)
     if (Failed(env, tika))
         return -1;
 
+    m_deadline->Arm();
     auto result = static_cast<jstring>(env->CallObjectMethod(tika, parseToString, urlObject));
-    if (Failed(env, result))
+    const bool failed = Failed(env, result);
+    m_deadline->Disarm();
+    if (failed)
         return -1;
 
     const char* chars = env->GetStringUTFChars(result, nullptr);
@@ -251,6 +280,14 @@ int Tika::ParseText(const char* url, char** text)
 
 int Tika::ParseTextFromFile(const char* path, char** text)
 {
+    const DocumentFile file(path);
+    if (!file.IsRegular())
+        return -1;
+    // No file URL spells a name that is not UTF-8, but the opened file's own does.
+    if (!IsUtf8(path)) {
+        const std::string url = file.DescriptorUrl();
+        return url.empty() ? -1 : ParseText(url.c_str(), text);
+    }
     char url[1024];
     if (ComposeFileUrl(path, url, sizeof url) < 0)
         return -1;
