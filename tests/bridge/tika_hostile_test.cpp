@@ -352,27 +352,40 @@ TEST(TikaHostile, EveryExtractionEndsByTheDeadline)
     g_engine->SetDeadline(Tika::kExtractionDeadline);
 }
 
-// A deadline that passes just as an extraction returns leaves a stop on its
-// way to the GUI thread: it must not reach the next extraction.
-TEST(TikaHostile, ADeadlineAtTheLastMomentSpoilsNothingAfter)
+// A stop may land anywhere in an extraction, and one whose deadline passes
+// just as the call returns is still on its way to the GUI thread: neither
+// may spoil the next extraction. The deadlines sweep across a whole PDF
+// extraction, from its start to past its end.
+TEST(TikaHostile, AStopAnywhereSpoilsNothingAfter)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
+    const fs::path pdf = fs::path(QUARVEL_FIXTURES) / "hello.pdf";
     const fs::path normal = fs::path(QUARVEL_FIXTURES) / "hello.txt";
-    // Warm, so that the short deadlines below fall across the whole call.
-    ASSERT_GT(WatchedFromFile(normal).result, 0);
+    // Warm, so that the sweep below spans one extraction's time.
+    ASSERT_GT(WatchedFromFile(pdf).result, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_GT(WatchedFromFile(pdf).result, 0);
+    const auto warm = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    const int sweep = int(2 * warm.count()) + 10;
     int stopped = 0;
-    for (int ms = 0; ms <= 100; ++ms) {
+    for (int ms = 0; ms <= sweep; ++ms) {
         SCOPED_TRACE(ms);
         g_engine->SetDeadline(std::chrono::milliseconds(ms));
-        const Extraction cut = WatchedFromFile(normal);
+        const Extraction cut = WatchedFromFile(pdf);
         stopped += cut.result < 0 ? 1 : 0;
         g_engine->SetDeadline(Tika::kExtractionDeadline);
 
         const Extraction after = WatchedFromFile(normal);
-        ASSERT_GT(after.result, 0) << "a stray stop reached the next extraction";
+        ASSERT_GT(after.result, 0) << "the stop reached the next extraction";
         EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
+        const Extraction again = WatchedFromFile(pdf);
+        ASSERT_GT(again.result, 0) << "the stop broke the PDF parser";
+        EXPECT_NE(again.text.find("Quarvel PDF fixture"), std::string::npos);
     }
-    std::printf("stopped %d of 101 extractions\n", stopped);
-    EXPECT_GT(stopped, 0) << "no deadline passed: the race was not tried";
+    std::printf("stopped %d of %d extractions of %lld ms\n", stopped, sweep + 1,
+                static_cast<long long>(warm.count()));
+    EXPECT_GT(stopped, 0) << "no deadline passed: nothing was tried";
+    EXPECT_LT(stopped, sweep + 1) << "every deadline passed: the end of the call was not tried";
     EXPECT_EQ(VmTempLeftovers(), "");
 }
