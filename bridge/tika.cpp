@@ -82,6 +82,10 @@ bool Failed(JNIEnv* env, const void* result)
     return result == nullptr;
 }
 
+// Tika::kNetworkWait, as the URL handlers' properties spell it.
+const char kNetworkWaitMilliseconds[] = "10000";
+static_assert(Tika::kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds disagrees");
+
 // System properties that make the VM safe to hand untrusted documents,
 // set once before the first extraction.
 //
@@ -92,9 +96,6 @@ bool Failed(JNIEnv* env, const void* result)
 //
 // Image parsers load the JDK's imaging classes; without a headless VM those
 // bring in its X11 toolkit, a second X client inside our GTK process.
-const char kNetworkWaitMilliseconds[] = "10000";
-static_assert(Tika::kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds says otherwise");
-
 const struct
 {
     const char* key;
