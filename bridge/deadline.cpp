@@ -1,5 +1,7 @@
 #include "deadline.h"
 
+#include "jnicheck.h"
+
 #include <jvmti.h>
 
 namespace {
@@ -33,35 +35,37 @@ bool Deadline::Start(JNIEnv* env)
         env->ExceptionClear();
         return false;
     }
-    bool made = false;
-    jclass threadClass = env->FindClass("java/lang/Thread");
-    jmethodID currentThread = nullptr;
-    jobject thread = nullptr;
-    jclass errorClass = nullptr;
-    jmethodID errorInit = nullptr;
-    jstring message = nullptr;
-    jobject error = nullptr;
-    if (threadClass != nullptr)
-        currentThread = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-    if (currentThread != nullptr)
+    const bool made = [&] {
+        jclass threadClass = env->FindClass("java/lang/Thread");
+        if (Failed(env, threadClass))
+            return false;
+        jmethodID currentThread =
+            env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
+        if (Failed(env, currentThread))
+            return false;
         m_interrupted = env->GetStaticMethodID(threadClass, "interrupted", "()Z");
-    if (m_interrupted != nullptr)
-        thread = env->CallStaticObjectMethod(threadClass, currentThread);
-    if (thread != nullptr && !env->ExceptionCheck())
-        errorClass = env->FindClass("java/lang/Error");
-    if (errorClass != nullptr)
-        errorInit = env->GetMethodID(errorClass, "<init>", "(Ljava/lang/String;)V");
-    if (errorInit != nullptr)
-        message = env->NewStringUTF("extraction deadline passed");
-    if (message != nullptr)
-        error = env->NewObject(errorClass, errorInit, message);
-    if (error != nullptr && !env->ExceptionCheck()) {
+        if (Failed(env, m_interrupted))
+            return false;
+        jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
+        if (Failed(env, thread))
+            return false;
+        jclass errorClass = env->FindClass("java/lang/Error");
+        if (Failed(env, errorClass))
+            return false;
+        jmethodID errorInit = env->GetMethodID(errorClass, "<init>", "(Ljava/lang/String;)V");
+        if (Failed(env, errorInit))
+            return false;
+        jstring message = env->NewStringUTF("extraction deadline passed");
+        if (Failed(env, message))
+            return false;
+        jobject error = env->NewObject(errorClass, errorInit, message);
+        if (Failed(env, error))
+            return false;
         m_threadClass = static_cast<jclass>(env->NewGlobalRef(threadClass));
         m_thread = env->NewGlobalRef(thread);
         m_error = static_cast<jthrowable>(env->NewGlobalRef(error));
-        made = m_threadClass != nullptr && m_thread != nullptr && m_error != nullptr;
-    }
-    env->ExceptionClear();
+        return !Failed(env, m_threadClass) && !Failed(env, m_thread) && !Failed(env, m_error);
+    }();
     env->PopLocalFrame(nullptr);
     return made;
 }
@@ -115,9 +119,8 @@ bool Deadline::Disarm()
     // is that call, and it also clears the interrupt each stop sets.
     for (int taken = 0; taken < kMostStraysTaken; ++taken) {
         m_env->CallStaticBooleanMethod(m_threadClass, m_interrupted);
-        if (!m_env->ExceptionCheck())
+        if (!Raised(m_env))
             break;
-        m_env->ExceptionClear();
     }
     return true;
 }

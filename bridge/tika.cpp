@@ -1,10 +1,10 @@
 #include "tika.h"
 
-#include "AnalyzeJRE.h"
 #include "deadline.h"
 #include "docfile.h"
 #include "fileurl.h"
-#include "java_md.h"
+#include "javavm.h"
+#include "jnicheck.h"
 #include "mutf8.h"
 #include "urlcheck.h"
 
@@ -12,9 +12,7 @@
 
 namespace {
 
-CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
-
-char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
+const char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
 
 // The GUI thread never returns to Java, so local references would live until
 // the VM dies: every extraction runs in a local frame of its own.
@@ -69,18 +67,6 @@ private:
 // stay under and that still bounds what a hostile one, such as a zip bomb,
 // can make the process hold; a text past it fails like any unreadable one.
 constexpr jint kMaxTextCharacters = 10 * 1000 * 1000;
-
-// Whether a JNI step failed: it gave null, or it raised. A raised exception
-// (OutOfMemoryError and StackOverflowError included) is cleared here, since
-// any further JNI call with one pending is undefined.
-bool Failed(JNIEnv* env, const void* result)
-{
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-        return true;
-    }
-    return result == nullptr;
-}
 
 // Tika::kNetworkWait, as the URL handlers' properties spell it.
 const char kNetworkWaitMilliseconds[] = "10000";
@@ -138,10 +124,8 @@ bool SetSafeProperties(JNIEnv* env)
             return false;
         // The previous value, usually null, is of no interest.
         jobject previous = env->CallStaticObjectMethod(systemClass, setProperty, key, value);
-        if (env->ExceptionCheck()) {
-            env->ExceptionClear();
+        if (Raised(env))
             return false;
-        }
         env->DeleteLocalRef(previous);
         env->DeleteLocalRef(value);
         env->DeleteLocalRef(key);
@@ -188,34 +172,13 @@ void Tika::SetDeadline(std::chrono::milliseconds deadline)
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
-    JavaVMOption options[1];
-    options[0].optionString = kClassPathOption;
-    options[0].extraInfo = nullptr;
-
-    JavaVMInitArgs args;
-    args.version = JNI_VERSION_1_6;
-    args.nOptions = 1;
-    args.options = options;
-    args.ignoreUnrecognized = JNI_FALSE;
-
-    char buffer[1024];
-    char* path = buffer;
-    if (AnalyzeJRE().getRuntimeDllPath(&path) == -1)
-        return nullptr;
-
-    JNI_CreateJavaVM_ptr = LoadJavaVM(path);
-    if (JNI_CreateJavaVM_ptr == nullptr)
-        return nullptr;
-
-    JNIEnv* created = nullptr;
-    const JavaStartLocale startLocale;
-    if (JNI_CreateJavaVM_ptr(jvm, reinterpret_cast<void**>(&created), &args) < 0)
-        return nullptr;
-    return created;
+    return StartJavaVM(jvm, kClassPathOption);
 }
 
 int Tika::ParseText(const char* url, char** text)
 {
+    if (!isExistJRE())
+        return -1;
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
         return -1;
@@ -255,7 +218,7 @@ int Tika::ParseText(const char* url, char** text)
     if (Failed(env, setMaxStringLength))
         return -1;
     env->CallVoidMethod(tika, setMaxStringLength, kMaxTextCharacters);
-    if (Failed(env, tika))
+    if (Raised(env))
         return -1;
 
     m_deadline->Arm();
@@ -289,7 +252,7 @@ int Tika::ParseTextFromFile(const char* path, char** text)
         const std::string url = file.DescriptorUrl();
         return url.empty() ? -1 : ParseText(url.c_str(), text);
     }
-    char url[1024];
+    char url[kFileUrlBufferBytes];
     if (ComposeFileUrl(path, url, sizeof url) < 0)
         return -1;
     return ParseText(url, text);

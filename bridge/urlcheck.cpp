@@ -1,6 +1,7 @@
 #include "urlcheck.h"
 
 #include "fileurl.h"
+#include "jnicheck.h"
 #include "mutf8.h"
 
 #include <algorithm>
@@ -13,23 +14,17 @@ bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
 {
     jclass urlClass = env->GetObjectClass(url);
     jmethodID method = env->GetMethodID(urlClass, getter, "()Ljava/lang/String;");
-    if (env->ExceptionCheck() || method == nullptr) {
-        env->ExceptionClear();
+    if (Failed(env, method))
         return false;
-    }
     auto part = static_cast<jstring>(env->CallObjectMethod(url, method));
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
+    if (Raised(env))
         return false;
-    }
     out->clear();
     if (part == nullptr)
         return true;
     const char* chars = env->GetStringUTFChars(part, nullptr);
-    if (chars == nullptr) {
-        env->ExceptionClear();
+    if (Failed(env, chars))
         return false;
-    }
     std::size_t length = 0;
     char* utf8 = ModifiedUtf8ToUtf8(chars, std::size_t(env->GetStringUTFLength(part)), &length);
     env->ReleaseStringUTFChars(part, chars);
@@ -43,13 +38,13 @@ bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
 jobject NewUrl(JNIEnv* env, jclass urlClass, const std::string& spec)
 {
     jmethodID init = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
-    jstring text = init != nullptr ? env->NewStringUTF(Utf8ToModifiedUtf8(spec).c_str()) : nullptr;
-    jobject url = text != nullptr ? env->NewObject(urlClass, init, text) : nullptr;
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
+    if (Failed(env, init))
         return nullptr;
-    }
-    return url;
+    jstring text = env->NewStringUTF(Utf8ToModifiedUtf8(spec).c_str());
+    if (Failed(env, text))
+        return nullptr;
+    jobject url = env->NewObject(urlClass, init, text);
+    return Failed(env, url) ? nullptr : url;
 }
 
 bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool inJar)

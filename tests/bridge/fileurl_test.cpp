@@ -73,7 +73,8 @@ TEST(FileUrl, DecodesAPathAsJavasFileHandlerDoes)
         SCOPED_TRACE(c.path);
         std::string out;
         EXPECT_EQ(DecodeUrlPath(c.path, &out), c.decoded);
-        if (c.decoded)
+        if (c.decoded) {
             EXPECT_EQ(out, c.expected);
+        }
     }
 }
