@@ -29,7 +29,7 @@ test_packages=(
   libgtk-3-dev libx11-dev
   xvfb xauth xdotool xclip x11-utils
   locales
-  desktop-file-utils appstream man-db
+  desktop-file-utils appstream libxml2-utils man-db
   debhelper dpkg-dev lintian
 )
 
