@@ -191,6 +191,47 @@ runs-when-installed)
   expect_clean_exit "after its window was closed"
   ;;
 
+shows-its-window-while-a-document-hangs)
+  : "${CURSORSHAPE:?}"
+  # Apache Tika reads this for ever: an MPEG audio frame header, cut short,
+  # whatever the file's name says.
+  { printf '\xff\xfb\x90\x64'; head -c 300 /dev/zero; } >"$scratch/x.txt"
+  started=$SECONDS
+  ./quarvel "$scratch/x.txt" 2>"$scratch/stderr" &
+  pid=$!
+
+  # The window is on the screen, with its start-up title, while it reads.
+  until window=$(find_window titled Quarvel); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    ((SECONDS - started < 15)) || fail "no window titled 'Quarvel' within 15 s of the start"
+    sleep 0.2
+  done
+  sleep 1
+  busy=$("$CURSORSHAPE" "$window")
+
+  # Keys wait until the window answers again, after the engine's deadline:
+  # then the URL prompt opens.
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+f u
+  until prompt=$(find_window is_dialog); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    ((SECONDS - started < 240)) || fail "the window did not answer within 240 s of the start"
+    sleep 1
+  done
+  xdotool windowfocus --sync "$prompt"
+  xdotool key Escape
+  titled Quarvel "$window" || fail "the title changed to '$(xdotool getwindowname "$window")'"
+
+  # The cursor over the view was the busy one: not the one shown now.
+  for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+  sleep 0.5
+  idle=$("$CURSORSHAPE" "$window")
+  [ "$busy" != "$idle" ] || fail "the cursor over the view was $busy while it read, as it is now"
+
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  ;;
+
 *)
   echo "usage: $0 CASE (see the cases above)" >&2
   exit 2
