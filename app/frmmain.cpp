@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "chosenpath.h"
 #include "tika.h"
 #include "viewtext.h"
 
@@ -164,7 +165,7 @@ void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
 {
     wxFileDialog dialog(this);
     if (dialog.ShowModal() == wxID_OK)
-        ParseTextFromFile(dialog.GetPath());
+        ParseTextFromFile(ChosenPath(dialog));
 }
 
 void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
