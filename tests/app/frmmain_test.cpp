@@ -12,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <dlfcn.h>
 
@@ -149,6 +150,23 @@ TEST(ParseTextFromFile, ShowsTextWithThePathAsTitle)
         EXPECT_TRUE(TextView()->GetValue().Contains(c.expected)) << TextView()->GetValue();
         EXPECT_TRUE(TextView()->GetValue().Contains("The quick brown fox"));
     }
+}
+
+// The command line's document is read only once the window has been painted.
+TEST(ParseTextFromFile, WhenShownWaitsForThePaint)
+{
+    MarkWindow();
+    const wxString path = Fixture("hello.txt");
+    MainWindow()->ParseTextFromFileWhenShown(path);
+    ExpectWindowMarked();
+
+    MainWindow()->Refresh();
+    for (int i = 0; i < 500 && MainWindow()->GetTitle() != path; ++i) {
+        ProcessEvents();
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(MainWindow()->GetTitle(), path);
+    EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel plain fixture"));
 }
 
 TEST(ParseTextFromFile, FailureChangesNothing)
