@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Without a display the
-# tests get a virtual one (Xvfb).
+# Installs what building, running and testing need, when it is missing,
+# builds, and runs every test. Without a display the tests get a virtual one
+# (Xvfb).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/setup.sh --test
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build --parallel "$(nproc)"
 
 if [ -n "${DISPLAY:-}" ]; then

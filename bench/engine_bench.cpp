@@ -14,6 +14,7 @@
 //          resident kB after 10, 1,000 and 2,000 extractions, cycling
 //          through the documents: "COUNT KB" lines
 // Runs in the run folder, where the Tika archive is.
+#include "jnicheck.h"
 #include "resident.h"
 #include "tika.h"
 
@@ -68,45 +69,36 @@ public:
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                       std::istreambuf_iterator<char>());
         jclass loaderClass = m_env->FindClass("java/lang/ClassLoader");
-        if (Raised() || loaderClass == nullptr)
+        if (Failed(m_env, loaderClass))
             return false;
         jmethodID getSystem = m_env->GetStaticMethodID(loaderClass, "getSystemClassLoader",
                                                        "()Ljava/lang/ClassLoader;");
-        if (Raised() || getSystem == nullptr)
+        if (Failed(m_env, getSystem))
             return false;
         jobject loader = m_env->CallStaticObjectMethod(loaderClass, getSystem);
-        if (Raised() || loader == nullptr)
+        if (Failed(m_env, loader))
             return false;
         m_class = m_env->DefineClass("WarmLoop", loader,
                                      reinterpret_cast<const jbyte*>(bytes.data()),
                                      static_cast<jsize>(bytes.size()));
-        if (Raised() || m_class == nullptr)
+        if (Failed(m_env, m_class))
             return false;
         m_extractMany = m_env->GetStaticMethodID(m_class, "extractMany", "(Ljava/lang/String;I)Z");
-        return !Raised() && m_extractMany != nullptr;
+        return !Failed(m_env, m_extractMany);
     }
 
     bool ExtractMany(const char* path, int times)
     {
         jstring javaPath = m_env->NewStringUTF(path);
-        if (Raised() || javaPath == nullptr)
+        if (Failed(m_env, javaPath))
             return false;
         const jboolean ok = m_env->CallStaticBooleanMethod(m_class, m_extractMany, javaPath, times);
-        const bool raised = Raised();
+        const bool raised = Raised(m_env);
         m_env->DeleteLocalRef(javaPath);
         return !raised && ok;
     }
 
 private:
-    bool Raised()
-    {
-        if (!m_env->ExceptionCheck())
-            return false;
-        m_env->ExceptionDescribe();
-        m_env->ExceptionClear();
-        return true;
-    }
-
     JNIEnv* m_env = nullptr;
     jclass m_class = nullptr;
     jmethodID m_extractMany = nullptr;

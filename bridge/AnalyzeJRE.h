@@ -1,16 +1,23 @@
 // Finds the installed Java runtime's VM library.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// The caller's buffer for the VM library's path, and what the locator may
+// write of it, terminator included.
+constexpr std::size_t kRuntimePathBufferBytes = 1024;
+constexpr std::size_t kMaxRuntimePathBytes = 512;
 
 class AnalyzeJRE
 {
 public:
     virtual ~AnalyzeJRE() = default;
 
-    // Writes the path of the VM library, at most 512 bytes with its
-    // terminator, into the caller's 1024-byte buffer *path. Gives 0, or -1
-    // when no runtime is found (the buffer's content is then undefined).
+    // Writes the path of the VM library, at most kMaxRuntimePathBytes with
+    // its terminator, into the caller's buffer *path of
+    // kRuntimePathBufferBytes. Gives 0, or -1 when no runtime is found (the
+    // buffer's content is then undefined).
     int getRuntimeDllPath(char** path);
 };
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPathBytes = 512;
-
 std::string VmLibraryOf(const std::string& javaHome)
 {
     const std::string library = javaHome + "/lib/server/libjvm.so";
@@ -58,7 +56,7 @@ int AnalyzeJRE::getRuntimeDllPath(char** path)
 {
     const std::string library =
         FindJavaVmLibrary(std::getenv("JAVA_HOME"), "/usr/bin/java", "/usr/lib/jvm/default-java");
-    if (library.empty() || library.size() + 1 > kMaxPathBytes)
+    if (library.empty() || library.size() + 1 > kMaxRuntimePathBytes)
         return -1;
     std::memcpy(*path, library.c_str(), library.size() + 1);
     return 0;

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+// The buffer a composed file URL is written into, terminator included.
+constexpr std::size_t kFileUrlBufferBytes = 1024;
+
 // Writes "file:///" followed by `path` into out[0..size), with the three
 // characters that would change what the URL names ('%', '#', '?') escaped.
 // Everything else is copied as it is. Gives the URL's length, or -1 when it

@@ -3,14 +3,22 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <string>
 
 using CreateJavaVM_t = jint(JNICALL*)(JavaVM** vm, void** env, void* args);
 
-// Loads the VM library at `path` (a narrow string in the encoding of the C
-// library's locale) for the rest of the process's life and finds its
-// "JNI_CreateJavaVM". Gives null when either fails; on Linux the path and the
-// reason are named on standard error first, on Windows nothing is said.
+// The longest VM library path the Windows loader takes, in UTF-16 units with
+// the terminator.
+constexpr std::size_t kMaxWidePathUnits = 1024;
+
+// Loads the VM library at `path` for the rest of the process's life and finds
+// its "JNI_CreateJavaVM". Gives null when either fails.
+//
+// On Linux the path is handed to the loader as it is, and a failure names the
+// path and the reason on standard error. On Windows the path is in the
+// encoding of the "japanese" locale, which the lookup chose: the loader sets
+// that locale itself before it widens the path, and says nothing on failure.
 CreateJavaVM_t LoadJavaVM(const char* path);
 
 // Holds the process's locale settings steady across the VM's creation.

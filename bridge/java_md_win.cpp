@@ -10,9 +10,9 @@ CreateJavaVM_t LoadJavaVM(const char* path)
     // The path came from the registry as UTF-16 and was narrowed under this
     // same locale, so the conversion gives the registry's text back.
     std::setlocale(LC_ALL, "japanese");
-    wchar_t widePath[1024];
-    const std::size_t length = std::mbstowcs(widePath, path, 1024);
-    if (length == static_cast<std::size_t>(-1) || length >= 1024)
+    wchar_t widePath[kMaxWidePathUnits];
+    const std::size_t length = std::mbstowcs(widePath, path, kMaxWidePathUnits);
+    if (length == static_cast<std::size_t>(-1) || length >= kMaxWidePathUnits)
         return nullptr;
 
     // The module is never freed: the VM lives until the process ends.

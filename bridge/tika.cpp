@@ -1,17 +1,15 @@
 #include "tika.h"
 
-#include "AnalyzeJRE.h"
 #include "fileurl.h"
-#include "java_md.h"
+#include "javavm.h"
+#include "jnicheck.h"
 #include "mutf8.h"
 
 #include <cstdio>
 
 namespace {
 
-CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
-
-char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
+const char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
 
 // The GUI thread never returns to Java, so local references would live until
 // the VM dies: every extraction runs in a local frame of its own.
@@ -67,18 +65,6 @@ private:
 // can make the process hold; a text past it fails like any unreadable one.
 constexpr jint kMaxTextCharacters = 10 * 1000 * 1000;
 
-// Whether a JNI step failed: it gave null, or it raised. A raised exception
-// (OutOfMemoryError and StackOverflowError included) is cleared here, since
-// any further JNI call with one pending is undefined.
-bool Failed(JNIEnv* env, const void* result)
-{
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-        return true;
-    }
-    return result == nullptr;
-}
-
 // System properties that make the VM safe to hand untrusted documents,
 // set once before the first extraction.
 //
@@ -126,10 +112,8 @@ bool SetSafeProperties(JNIEnv* env)
             return false;
         // The previous value, usually null, is of no interest.
         jobject previous = env->CallStaticObjectMethod(systemClass, setProperty, key, value);
-        if (env->ExceptionCheck()) {
-            env->ExceptionClear();
+        if (Raised(env))
             return false;
-        }
         env->DeleteLocalRef(previous);
         env->DeleteLocalRef(value);
         env->DeleteLocalRef(key);
@@ -164,34 +148,13 @@ bool Tika::isExistJRE()
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
-    JavaVMOption options[1];
-    options[0].optionString = kClassPathOption;
-    options[0].extraInfo = nullptr;
-
-    JavaVMInitArgs args;
-    args.version = JNI_VERSION_1_6;
-    args.nOptions = 1;
-    args.options = options;
-    args.ignoreUnrecognized = JNI_FALSE;
-
-    char buffer[1024];
-    char* path = buffer;
-    if (AnalyzeJRE().getRuntimeDllPath(&path) == -1)
-        return nullptr;
-
-    JNI_CreateJavaVM_ptr = LoadJavaVM(path);
-    if (JNI_CreateJavaVM_ptr == nullptr)
-        return nullptr;
-
-    JNIEnv* created = nullptr;
-    const JavaStartLocale startLocale;
-    if (JNI_CreateJavaVM_ptr(jvm, reinterpret_cast<void**>(&created), &args) < 0)
-        return nullptr;
-    return created;
+    return StartJavaVM(jvm, kClassPathOption);
 }
 
 int Tika::ParseText(const char* url, char** text)
 {
+    if (!isExistJRE())
+        return -1;
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
         return -1;
@@ -228,7 +191,7 @@ int Tika::ParseText(const char* url, char** text)
     if (Failed(env, setMaxStringLength))
         return -1;
     env->CallVoidMethod(tika, setMaxStringLength, kMaxTextCharacters);
-    if (Failed(env, tika))
+    if (Raised(env))
         return -1;
 
     auto result = static_cast<jstring>(env->CallObjectMethod(tika, parseToString, urlObject));
@@ -251,7 +214,7 @@ int Tika::ParseText(const char* url, char** text)
 
 int Tika::ParseTextFromFile(const char* path, char** text)
 {
-    char url[1024];
+    char url[kFileUrlBufferBytes];
     if (ComposeFileUrl(path, url, sizeof url) < 0)
         return -1;
     return ParseText(url, text);

@@ -264,6 +264,8 @@ TEST(About, ShowsNameVersionAndDescription)
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(about)), "About Quarvel");
     EXPECT_STREQ(gtk_about_dialog_get_program_name(about), "Quarvel");
     EXPECT_STREQ(gtk_about_dialog_get_version(about), "1.4.4 Alpha");
+    // The release named in the About box is the one the package is built as.
+    EXPECT_STREQ(gtk_about_dialog_get_version(about), QUARVEL_VERSION " Alpha");
     EXPECT_STREQ(gtk_about_dialog_get_comments(about),
                  "Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application.");
     EXPECT_NE(gtk_about_dialog_get_copyright(about), nullptr);

@@ -2,7 +2,8 @@
 # Drives the real program from outside, as a user would: it is started in its
 # run folder under X, and looked at with xdotool (windows, titles, keys) and
 # the clipboard (the text view's content).
-# Usage: quarvel.sh CASE   with QUARVEL_STAGE, QUARVEL_FIXTURES and XCLOSE set.
+# Usage: quarvel.sh CASE   with QUARVEL_STAGE, QUARVEL_FIXTURES and XCLOSE set
+# (and QUARVEL_DEB for the package).
 set -euo pipefail
 
 : "${QUARVEL_STAGE:?}" "${QUARVEL_FIXTURES:?}" "${XCLOSE:?}" "${HTTPSERVE:?}" "${DRAGSOURCE:?}"
@@ -261,6 +262,22 @@ shows-its-window-while-a-document-hangs)
   idle=$("$CURSORSHAPE" "$window")
   [ "$busy" != "$idle" ] || fail "the cursor over the view was $busy while it read, as it is now"
 
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  ;;
+
+runs-from-the-package)
+  # The Debian package, unpacked into a scratch root rather than the
+  # machine's own, and started by its launcher from elsewhere.
+  : "${QUARVEL_DEB:?}"
+  dpkg-deb -x "$QUARVEL_DEB" "$scratch/root"
+  mkdir "$scratch/documents"
+  cp "$QUARVEL_FIXTURES/hello.pdf" "$scratch/documents/"
+  cd "$scratch/documents"
+  "$scratch/root/usr/bin/quarvel" hello.pdf 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$scratch/documents/hello.pdf")
+  wait_for_text "$window" "Quarvel PDF fixture"
   "$XCLOSE" "$window"
   expect_clean_exit "after its window was closed"
   ;;

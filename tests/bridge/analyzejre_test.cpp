@@ -73,7 +73,7 @@ private:
 
 std::optional<std::string> RuntimeDllPath()
 {
-    char buffer[1024];
+    char buffer[kRuntimePathBufferBytes];
     char* path = buffer;
     if (AnalyzeJRE().getRuntimeDllPath(&path) != 0)
         return std::nullopt;

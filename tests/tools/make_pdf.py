@@ -70,6 +70,13 @@ def make_pdf(pages, seed=1):
     objects[1] = (b"<< /Type /Pages /Kids [" + b" ".join(kids) +
                   b"] /Count %d >>" % pages)
 
+    return pdf_file(objects)
+
+
+def pdf_file(objects, trailer=b""):
+    """The bytes of a PDF 1.4 file holding `objects` (bodies of objects 1, 2,
+    ...; object 1 the catalog), with an exact cross-reference table.
+    `trailer` adds entries to the trailer dictionary."""
     out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
     offsets = []
     for num, body in enumerate(objects, start=1):
@@ -79,7 +86,8 @@ def make_pdf(pages, seed=1):
     out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
     for off in offsets:
         out += b"%010d 00000 n \n" % off
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\n" % (len(objects) + 1)
+    out += b"trailer\n<< /Size %d /Root 1 0 R%s >>\n" % (len(objects) + 1,
+                                                          trailer)
     out += b"startxref\n%d\n%%%%EOF\n" % xref_at
     return bytes(out)
 

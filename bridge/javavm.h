@@ -1,0 +1,18 @@
+// Starting the embedded Java VM: find the installed runtime, load its VM
+// library and create the VM, the same way for the engine and for anything
+// that measures it.
+#pragma once
+
+#include "java_md.h"
+
+#include <jni.h>
+
+// The runtime's "JNI_CreateJavaVM", once its library is loaded.
+extern CreateJavaVM_t JNI_CreateJavaVM_ptr;
+
+// Creates the process's Java VM into *vm with `classPathOption` (a
+// "-Djava.class.path=..." option) as its only option, holding the process's
+// locale steady across the creation. Gives the creating thread's
+// environment, or null when no runtime is found, its library cannot be
+// loaded or the VM refuses to start.
+JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption);
