@@ -1,6 +1,6 @@
 #include "viewtext.h"
 
-#include <glib.h>
+#include "unicodeclass.h"
 
 #include <cstring>
 #include <string>
@@ -22,30 +22,6 @@ wxString Decode(const char* utf8, std::size_t length)
             text += utf8[i];
     }
     return wxString::FromUTF8(text.data(), text.size());
-}
-
-bool IsCombiningMark(wxUniChar c)
-{
-    return g_unichar_ismark(static_cast<gunichar>(c.GetValue()));
-}
-
-// Whether a line may break after `c` by Unicode's line-breaking rules:
-// after a space or a hyphen, between ideographs, inside Thai. Only the
-// common cases; a run that has none of them is what the view cannot wrap.
-bool MayBreakAfter(wxUniChar c)
-{
-    switch (g_unichar_break_type(static_cast<gunichar>(c.GetValue()))) {
-    case G_UNICODE_BREAK_SPACE:
-    case G_UNICODE_BREAK_ZERO_WIDTH_SPACE:
-    case G_UNICODE_BREAK_AFTER:
-    case G_UNICODE_BREAK_HYPHEN:
-    case G_UNICODE_BREAK_IDEOGRAPHIC:
-    case G_UNICODE_BREAK_CONDITIONAL_JAPANESE_STARTER:
-    case G_UNICODE_BREAK_COMPLEX_CONTEXT:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Whether some line, word or run of marks is too long for the view.
