@@ -1,7 +1,7 @@
 // The program's entry. The toolkit would decode the command line in the C
-// library's locale, which under a bare C locale turns "ü" into nothing at
-// all; file names, though, are bytes that need not be text in any encoding.
-// So every argument is decoded losslessly (CommandLineConv), and the
+// library's locale, which under a bare C locale misreads every name that is
+// not ASCII; and file names are bytes that need not be text in any encoding
+// at all. So every argument is decoded losslessly (CommandLineConv), and the
 // application turns the document's argument back into its bytes.
 #include "quarvelapp.h"
 
