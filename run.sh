@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quarvel, optionally on DOCUMENT.
+# Installs what building and running need, when it is missing, builds, and
+# starts Quarvel, optionally on DOCUMENT.
 # Usage: ./run.sh [DOCUMENT]
 set -euo pipefail
 
@@ -12,8 +13,10 @@ fi
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 scripts/setup.sh
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" >/dev/null
+# Only the program and its run folder: the tests are ./test.sh's business.
+[ -f build/CMakeCache.txt ] ||
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build --parallel "$(nproc)" --target quarvel stage >/dev/null
 
 cd build/stage
 exec ./quarvel "${document[@]}"

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Without a display the
-# tests get a virtual one (Xvfb).
+# Installs what building, running and testing need, when it is missing,
+# builds, and runs every test. Without a display the tests get a virtual one
+# (Xvfb).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-scripts/setup.sh
+scripts/setup.sh --test
 # The toolkit for the Windows program: built once per machine into a cache
 # outside the clone, reused afterwards.
 if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
   scripts/build-win32-toolkit.sh >/dev/null
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build --parallel "$(nproc)"
 
 if [ -n "${DISPLAY:-}" ]; then

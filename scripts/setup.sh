@@ -1,43 +1,64 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Quarvel need, when it is missing:
-# Debian packages with apt-get, and the Apache Tika application archive with mvn,
-# checked against its pinned SHA-256 before it is used. Quick when all is there.
+# Installs what building and running Quarvel need, when it is missing: Debian
+# packages with apt-get, and the Apache Tika application archive with mvn,
+# checked against its pinned SHA-256 before it is used. With --test, also
+# everything the tests use. Quick when all is there.
+# Usage: scripts/setup.sh [--test]
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(
-  cmake g++ make pkg-config
+testing=false
+case "${1:-}" in
+  '') ;;
+  --test) testing=true ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+
+# Building and running: ./run.sh installs these and nothing else.
+run_packages=(
+  cmake g++ make
   libwxgtk3.2-dev
   default-jdk-headless maven
-  googletest libgtest-dev
-  gettext desktop-file-utils
+  gettext
+)
+
+# What only the tests use: ./test.sh installs these as well.
+test_packages=(
+  googletest libgtest-dev pkg-config
   libgtk-3-dev libx11-dev
   xvfb xauth xdotool xclip x11-utils
   locales
+  desktop-file-utils appstream libxml2-utils man-db
+  debhelper dpkg-dev lintian
 )
 
-# The bridge's Windows side: MinGW-w64 builds it for 32-bit Windows, and
-# 32-bit Wine, which needs the i386 architecture, runs its tests.
-if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  packages+=(g++-mingw-w64-i686-win32 wine wine32:i386)
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "setup: adding the i386 architecture"
-    dpkg --add-architecture i386
-  fi
-fi
+packages=("${run_packages[@]}")
+if $testing; then
+  packages+=("${test_packages[@]}")
 
-# The Windows program: its toolkit is cross-built from Debian's sources
-# (apt-get source unpacks them with dpkg-dev) by the posix-thread compilers,
-# and its tests read the program file's icon back with icoutils.
-if [ "$(dpkg --print-architecture)" = amd64 ]; then
-  packages+=(g++-mingw-w64-i686-posix dpkg-dev icoutils)
+  # The bridge's Windows side: MinGW-w64 (its POSIX-thread variant, which has
+  # std::thread) builds it for 32-bit Windows, and 32-bit Wine, which needs the i386 architecture, runs its tests.
+  if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    packages+=(g++-mingw-w64-i686-posix wine wine32:i386)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      echo "setup: adding the i386 architecture"
+      dpkg --add-architecture i386
+    fi
+  fi
+
+  # The Windows program: its toolkit is cross-built from Debian's sources
+  # (apt-get source unpacks them with dpkg-dev), and its tests read the
+  # program file's icon back with icoutils.
+  if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    packages+=(dpkg-dev icoutils)
+  fi
 fi
 
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 # The translation test runs the window in Japanese.
-if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
+if $testing && ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
   echo "setup: generating the ja_JP.UTF-8 locale"
   sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
