@@ -177,7 +177,6 @@ mkdir -p "$work/b-wx"
   AR="$HOST-ar" RANLIB="$HOST-ranlib" STRIP="$HOST-strip" \
   CPPFLAGS="-I$stage/include" LDFLAGS="-L$stage/lib")
 step "wxWidgets (build)"
-[ -z "${QUARVEL_WIN32_STOP_AFTER_CONFIGURE:-}" ] || exit 3
 (cd "$work/b-wx" && run make -k -j"$jobs")
 (cd "$work/b-wx" && run make install)
 
@@ -193,7 +192,10 @@ sed -i "s|$stage|$final_prefix|g" "$stage/bin/wx-config" "$stage"/lib/wx/config/
   echo "built in $(( $(date +%s) - started )) s"
 } >"$stage/VERSIONS"
 touch "$stage/.complete"
-rm -rf "$prefix"
-mv "$stage" "$prefix"
+# A run beside this one may have finished first; its result is as good.
+if [ ! -f "$prefix/.complete" ]; then
+  rm -rf "$prefix"
+  mv -T "$stage" "$prefix"
+fi
 step "done: $prefix"
 echo "$prefix"
