@@ -197,6 +197,14 @@ box_text() {
 # menus_of: the labels of the menu items the program made.
 menus_of() { traced ':trace:menu:' | tr '\0' '\n' | sort -u; }
 
+# click_close_box WINDOW: clicks the close button of the title bar that Wine
+# draws for WINDOW (its top right corner).
+click_close_box() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove "$((X + WIDTH - 13))" "$((Y + 11))" click 1
+}
+
 main_window_checks() {
   local id=$1
   eval "$(xdotool getwindowgeometry --shell "$id")"
@@ -277,7 +285,7 @@ case $what in
     with_runtime
     start
     if id=$(window Quarvel); then
-      keys "$id" alt+F4
+      click_close_box "$id"
     fi
     finish
     expect_eq "exit status" "$status" 0
