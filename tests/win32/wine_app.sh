@@ -23,8 +23,9 @@ readonly DESCRIPTION='Quarvel 1.4 is Apache Tika™ '"'"'s Wrapper Application.'
 readonly COPYRIGHT='Copyright © 2026 The Quarvel developers'
 
 cases=(
-  exe-is-static-gui icon-resource no-runtime window-and-menus about
-  close-command open-file-cancel close-window-destroys-vm japanese
+  exe-is-static-gui icon-resource character-classes no-runtime
+  window-and-menus about close-command open-file-cancel
+  close-window-destroys-vm japanese
 )
 
 if [ "${1:-}" = cases ]; then
@@ -32,7 +33,7 @@ if [ "${1:-}" = cases ]; then
   exit 0
 fi
 
-prefix=$1 build=$2 what=$3
+prefix=$1 build=$(realpath "$2") what=$3
 stage=$build/stage
 exe=$stage/Quarvel.exe
 
@@ -104,15 +105,35 @@ case $what in
       expect_eq "pictures of QUARVEL" "$(pictures "$scratch/exe")" "$(pictures "$scratch/file")"
     fi
     ;;
+  character-classes)
+    # What the view's line breaking asks of characters, answered by Windows:
+    # the same answers as GLib's under Linux.
+    expected='U+0061 mark 0 break 0
+U+0020 mark 0 break 1
+U+002D mark 0 break 1
+U+00A0 mark 0 break 0
+U+0301 mark 1 break 0
+U+093F mark 1 break 0
+U+20DD mark 1 break 0
+U+3042 mark 0 break 1
+U+30A2 mark 0 break 1
+U+4E00 mark 0 break 1
+U+0E01 mark 0 break 1
+U+200B mark 0 break 1
+U+1F600 mark 0 break 0'
+    expect_eq "character classes" \
+      "$(cd "$scratch" && wine "$build/tests/win32/unicodeclass_probe.exe" 2>/dev/null | tr -d '\r')" \
+      "$expected"
+    ;;
   *)
     [ -n "${DISPLAY:-}" ] || { echo "no X display" >&2; exit 1; }
     ;;
 esac
-if [ "$what" = exe-is-static-gui ] || [ "$what" = icon-resource ]; then
+case $what in exe-is-static-gui|icon-resource|character-classes)
   if ((${#errors[@]})); then printf 'FAIL: %s\n' "${errors[@]}" >&2; exit 1; fi
   echo "PASS: $what"
   exit 0
-fi
+esac
 
 # --- the registry ---
 reg_add() { wine reg add "$@" /f /reg:32 >/dev/null 2>&1; }
