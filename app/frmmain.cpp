@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "chosenpath.h"
 #include "tika.h"
 #include "viewtext.h"
 
@@ -10,8 +11,10 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
+#include <memory>
 
 wxBEGIN_EVENT_TABLE(frmMain, wxFrame)
     EVT_MENU(ID_MENUITEM_OPEN_FILE, frmMain::OnMenuitemOpenFileClick)
@@ -119,21 +122,50 @@ wxIcon frmMain::GetIconResource(const wxString& name)
 
 void frmMain::ParseTextFromFile(const wxString& path)
 {
-    char* text = nullptr;
-    const int length = m_tika->ParseTextFromFile(path.utf8_str(), &text);
+    ShowExtractedText(path, /*isFile=*/true);
+}
+
+void frmMain::ParseTextFromFileWhenShown(const wxString& path)
+{
+    m_documentWhenShown = path;
+    Bind(wxEVT_PAINT, &frmMain::OnFirstPaint, this);
+}
+
+void frmMain::OnFirstPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    Unbind(wxEVT_PAINT, &frmMain::OnFirstPaint, this);
+    // Read only after this paint has ended and reached the screen: the
+    // extraction holds the GUI thread until it returns.
+    CallAfter([this] {
+        Update();
+        ParseTextFromFile(m_documentWhenShown);
+    });
+}
+
+void frmMain::ShowExtractedText(const wxString& source, bool isFile)
+{
+    // The toolkit sends the busy cursor to the display at once, before the
+    // GUI thread stops answering for the length of the extraction.
+    const wxBusyCursor busy;
+    char* buffer = nullptr;
+    // A path travels as the file system spells it, which is not always UTF-8.
+    const int length = isFile ? m_tika->ParseTextFromFile(source.fn_str(), &buffer)
+                              : m_tika->ParseText(source.utf8_str(), &buffer);
+    const std::unique_ptr<char[]> text(buffer);
     if (length < 0)
         return;
 
-    SetTitle(path);
-    m_text->ChangeValue(TextForView(text, static_cast<std::size_t>(length)));
-    delete[] text;
+    if (isFile)
+        SetTitle(source);
+    m_text->ChangeValue(TextForView(text.get(), static_cast<std::size_t>(length)));
 }
 
 void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
 {
     wxFileDialog dialog(this);
     if (dialog.ShowModal() == wxID_OK)
-        ParseTextFromFile(dialog.GetPath());
+        ParseTextFromFile(ChosenPath(dialog));
 }
 
 void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
@@ -141,13 +173,7 @@ void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
     // A cancelled prompt gives the empty text, which the engine refuses.
     const wxString url = wxGetTextFromUser("URL", "URL", _("http://"), /*parent=*/nullptr,
                                            wxDefaultCoord, wxDefaultCoord, /*centre=*/true);
-    char* text = nullptr;
-    const int length = m_tika->ParseText(url.utf8_str(), &text);
-    if (length < 0)
-        return;
-
-    m_text->ChangeValue(TextForView(text, static_cast<std::size_t>(length)));
-    delete[] text;
+    ShowExtractedText(url, /*isFile=*/false);
 }
 
 void frmMain::OnMenuitemCloseClick(wxCommandEvent&)

@@ -48,6 +48,10 @@ public:
     // file cannot be read, nothing changes.
     void ParseTextFromFile(const wxString& path);
 
+    // The same, once the window has been painted on the screen: the user
+    // sees the window, not nothing, while the document is read.
+    void ParseTextFromFileWhenShown(const wxString& path);
+
     // Files dropped on the text view count as dropped on the window.
     void DragAcceptFiles(bool accept) override;
 
@@ -57,9 +61,18 @@ private:
     void OnMenuitemCloseClick(wxCommandEvent& event);
     void OnMenuitemAboutClick(wxCommandEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
+    void OnFirstPaint(wxPaintEvent& event);
+
+    // Runs one extraction under the busy cursor and shows its text. With
+    // `isFile`, `source` is a local file's path, which becomes the title
+    // before the text is shown; otherwise it is a URL and the title stays.
+    // When the extraction fails, nothing changes.
+    void ShowExtractedText(const wxString& source, bool isFile);
 
     Tika* m_tika;
     wxTextCtrl* m_text;
+    // The document to read once the window has been painted.
+    wxString m_documentWhenShown;
 
     wxDECLARE_EVENT_TABLE();
 };

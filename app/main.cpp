@@ -1,12 +1,11 @@
-// The program's entry. File names on this desktop are UTF-8 whatever the
-// locale says, so the command line is decoded as UTF-8 first: under a bare C
-// locale the toolkit's own decoding would turn "ü" into "Ã¼" and name a file
-// that does not exist. An argument that is not UTF-8 is decoded the
-// locale's way.
+// The program's entry. The toolkit would decode the command line in the C
+// library's locale, which under a bare C locale misreads every name that is
+// not ASCII; and file names are bytes that need not be text in any encoding
+// at all. So every argument is decoded losslessly (CommandLineConv), and the
+// application turns the document's argument back into its bytes.
 #include "quarvelapp.h"
 
 #include <wx/init.h>
-#include <wx/strconv.h>
 
 #include <vector>
 
@@ -15,12 +14,8 @@ wxIMPLEMENT_APP_NO_MAIN(QuarvelApp);
 int main(int argc, char** argv)
 {
     std::vector<wxString> arguments;
-    for (int i = 0; i < argc; ++i) {
-        wxString argument = wxString::FromUTF8(argv[i]);
-        if (argument.empty() && argv[i][0] != '\0')
-            argument = wxString(argv[i], wxConvLocal);
-        arguments.push_back(argument);
-    }
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i], CommandLineConv());
 
     std::vector<wxChar*> wideArgv;
     for (wxString& argument : arguments)

@@ -33,14 +33,26 @@ bool QuarvelApp::OnInit()
                                wxSize(400, 300), SYMBOL_FRMMAIN_STYLE);
     window->Show(true);
 
-    if (argc > 1) {
+    // An empty argument names no file (made absolute, it would name the
+    // working directory).
+    if (argc > 1 && !argv[1].empty()) {
+        // The file's name as the file system spells it, decoded the way the
+        // toolkit decodes every file name, so that it turns back into the
+        // same bytes when it is opened.
+        const wxString name(argv[1].mb_str(CommandLineConv()), *wxConvFileName);
         // A relative path names a file in the directory the user started us from.
-        wxFileName document(argv[1]);
+        wxFileName document(name);
         if (!document.IsAbsolute())
             document.MakeAbsolute();
-        window->ParseTextFromFile(document.GetFullPath());
+        window->ParseTextFromFileWhenShown(document.GetFullPath());
     }
     return true;
+}
+
+const wxMBConv& CommandLineConv()
+{
+    static const wxMBConvUTF8 conv(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return conv;
 }
 
 int QuarvelApp::OnExit()

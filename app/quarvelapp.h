@@ -3,6 +3,7 @@
 
 #include <wx/app.h>
 #include <wx/intl.h>
+#include <wx/strconv.h>
 
 class QuarvelApp : public wxApp
 {
@@ -15,3 +16,8 @@ private:
 };
 
 wxDECLARE_APP(QuarvelApp);
+
+// How main() decodes the command line: UTF-8, with each byte that is not
+// part of UTF-8 kept as a private-use character, so that every argument's
+// bytes can be had back exactly.
+const wxMBConv& CommandLineConv();

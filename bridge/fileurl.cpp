@@ -31,3 +31,30 @@ int ComposeFileUrl(const char* path, char* out, std::size_t size)
     out[length] = '\0';
     return static_cast<int>(length);
 }
+
+bool DecodeUrlPath(const std::string& path, std::string* out)
+{
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    out->clear();
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '%') {
+            out->push_back(path[i]);
+            continue;
+        }
+        const int high = i + 2 < path.size() ? hex(path[i + 1]) : -1;
+        const int low = high >= 0 ? hex(path[i + 2]) : -1;
+        if (low < 0)
+            return false;
+        out->push_back(char(high << 4 | low));
+        i += 2;
+    }
+    return true;
+}

@@ -39,6 +39,31 @@ bool IsHighSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDBFF; }
 bool IsLowSurrogate(char32_t cp) { return cp >= 0xDC00 && cp <= 0xDFFF; }
 bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
+// Decodes one well-formed standard UTF-8 sequence at in[0..n). Gives its
+// length, or 0 when the bytes there are not such a sequence.
+std::size_t DecodeStandard(const unsigned char* in, std::size_t n, char32_t* cp)
+{
+    const unsigned char b0 = in[0];
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (n >= 4 && IsContinuation(in[1]) && IsContinuation(in[2]) && IsContinuation(in[3])) {
+            const char32_t v = (char32_t(b0 & 0x07) << 18) | (char32_t(in[1] & 0x3F) << 12)
+                | (char32_t(in[2] & 0x3F) << 6) | (in[3] & 0x3F);
+            if (v >= 0x10000 && v <= 0x10FFFF) {
+                *cp = v;
+                return 4;
+            }
+        }
+        return 0;
+    }
+    char32_t v;
+    const std::size_t shared = DecodeShared(in, n, &v);
+    // Standard UTF-8 has no surrogates and no two-byte U+0000.
+    if (shared == 0 || IsSurrogate(v) || (shared == 2 && v == 0))
+        return 0;
+    *cp = v;
+    return shared;
+}
+
 // Appends the standard UTF-8 form of `cp` through `put`.
 template <typename Put>
 void EncodeUtf8(char32_t cp, Put&& put)
@@ -113,29 +138,11 @@ std::string Utf8ToModifiedUtf8(std::string_view utf8)
     const std::size_t n = utf8.size();
     std::size_t i = 0;
     while (i < n) {
-        const unsigned char b0 = in[i];
-        char32_t cp = kReplacement;
-        std::size_t len = 1;
-        if (b0 < 0x80) {
-            cp = b0;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            if (n - i >= 4 && IsContinuation(in[i + 1]) && IsContinuation(in[i + 2])
-                && IsContinuation(in[i + 3])) {
-                const char32_t v = (char32_t(b0 & 0x07) << 18) | (char32_t(in[i + 1] & 0x3F) << 12)
-                    | (char32_t(in[i + 2] & 0x3F) << 6) | (in[i + 3] & 0x3F);
-                if (v >= 0x10000 && v <= 0x10FFFF) {
-                    cp = v;
-                    len = 4;
-                }
-            }
-        } else {
-            char32_t v;
-            const std::size_t shared = DecodeShared(in + i, n - i, &v);
-            // Standard UTF-8 has no surrogates and no two-byte U+0000.
-            if (shared != 0 && !IsSurrogate(v) && !(shared == 2 && v == 0)) {
-                cp = v;
-                len = shared;
-            }
+        char32_t cp;
+        std::size_t len = DecodeStandard(in + i, n - i, &cp);
+        if (len == 0) {
+            cp = kReplacement;
+            len = 1;
         }
         i += len;
         if (cp >= 0x10000) {
@@ -146,6 +153,18 @@ std::string Utf8ToModifiedUtf8(std::string_view utf8)
         }
     }
     return out;
+}
+
+bool IsUtf8(std::string_view bytes)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char32_t cp;
+    for (std::size_t i = 0, len; i < bytes.size(); i += len) {
+        len = DecodeStandard(in + i, bytes.size() - i, &cp);
+        if (len == 0)
+            return false;
+    }
+    return true;
 }
 
 char* ModifiedUtf8ToUtf8(const char* in, std::size_t n, std::size_t* length)

@@ -17,3 +17,6 @@ std::string Utf8ToModifiedUtf8(std::string_view utf8);
 // A lone surrogate, which Java strings may hold, and any malformed byte become
 // U+FFFD. Gives null, and leaves *length alone, when memory runs out.
 char* ModifiedUtf8ToUtf8(const char* in, std::size_t n, std::size_t* length);
+
+// Whether `bytes` are well-formed standard UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);

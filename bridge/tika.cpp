@@ -1,9 +1,12 @@
 #include "tika.h"
 
+#include "deadline.h"
+#include "docfile.h"
 #include "fileurl.h"
 #include "javavm.h"
 #include "jnicheck.h"
 #include "mutf8.h"
+#include "urlcheck.h"
 
 #include <cstdio>
 
@@ -65,6 +68,10 @@ private:
 // can make the process hold; a text past it fails like any unreadable one.
 constexpr jint kMaxTextCharacters = 10 * 1000 * 1000;
 
+// Tika::kNetworkWait, as the URL handlers' properties spell it.
+const char kNetworkWaitMilliseconds[] = "10000";
+static_assert(Tika::kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds disagrees");
+
 // System properties that make the VM safe to hand untrusted documents,
 // set once before the first extraction.
 //
@@ -89,6 +96,11 @@ const struct
     {"javax.xml.accessExternalSchema", ""},
     {"javax.xml.accessExternalStylesheet", ""},
     {"jdk.xml.entityExpansionLimit", "64000"},
+    // Connect and read timeouts of the http, https and ftp handlers, read
+    // when their classes load: a thread blocked in the kernel on a silent
+    // server is out of the deadline's reach.
+    {"sun.net.client.defaultConnectTimeout", kNetworkWaitMilliseconds},
+    {"sun.net.client.defaultReadTimeout", kNetworkWaitMilliseconds},
     // The engine configures log4j itself, once the VM is up (below): log4j
     // need not search the class path for a configuration of its own first.
     {"log4j.defaultInitOverride", "true"},
@@ -271,12 +283,18 @@ Tika::Tika()
         env = nullptr;
     if (env != nullptr)
         TuneRunningVm(env);
+    if (env != nullptr) {
+        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionDeadline);
+        if (!m_deadline->IsReady())
+            env = nullptr;
+    }
     if (env == nullptr)
         std::perror("create_vm: NG");
 }
 
 Tika::~Tika()
 {
+    m_deadline.reset();
     if (vm != nullptr) {
         vm->DestroyJavaVM();
         vm = nullptr;
@@ -286,6 +304,12 @@ Tika::~Tika()
 bool Tika::isExistJRE()
 {
     return env != nullptr && vm != nullptr;
+}
+
+void Tika::SetDeadline(std::chrono::milliseconds deadline)
+{
+    if (m_deadline != nullptr)
+        m_deadline->SetLength(deadline);
 }
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
@@ -315,6 +339,9 @@ int Tika::ParseText(const char* url, char** text)
     jobject urlObject = env->NewObject(urlClass, urlInit, urlString);
     if (Failed(env, urlObject))
         return -1;
+    std::unique_ptr<DocumentFile> opened;
+    if (!IsFetchable(env, urlObject, &opened))
+        return -1;
 
     jclass tikaClass = env->FindClass("org/apache/tika/Tika");
     if (Failed(env, tikaClass))
@@ -336,8 +363,11 @@ int Tika::ParseText(const char* url, char** text)
     if (Raised(env))
         return -1;
 
+    m_deadline->Arm();
     auto result = static_cast<jstring>(env->CallObjectMethod(tika, parseToString, urlObject));
-    if (Failed(env, result))
+    const bool failed = Failed(env, result);
+    m_deadline->Disarm();
+    if (failed)
         return -1;
 
     const char* chars = env->GetStringUTFChars(result, nullptr);
@@ -356,6 +386,14 @@ int Tika::ParseText(const char* url, char** text)
 
 int Tika::ParseTextFromFile(const char* path, char** text)
 {
+    const DocumentFile file(path);
+    if (!file.IsRegular())
+        return -1;
+    // No file URL spells a name that is not UTF-8, but the opened file's own does.
+    if (!IsUtf8(path)) {
+        const std::string url = file.DescriptorUrl();
+        return url.empty() ? -1 : ParseText(url.c_str(), text);
+    }
     char url[kFileUrlBufferBytes];
     if (ComposeFileUrl(path, url, sizeof url) < 0)
         return -1;

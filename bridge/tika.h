@@ -4,6 +4,11 @@
 
 #include <jni.h>
 
+#include <chrono>
+#include <memory>
+
+class Deadline;
+
 class Tika
 {
 public:
@@ -18,6 +23,19 @@ public:
 
     bool isExistJRE();
 
+    // How long one extraction may take before it is stopped inside the VM
+    // and gives -1: far beyond what a real 2,000-page PDF needs, but Apache
+    // Tika loops for ever on some small, ordinary inputs.
+    static constexpr std::chrono::seconds kExtractionDeadline{60};
+    // How long one network wait (a connection, or a read that brings
+    // nothing) may take. A thread blocked in such a wait can be stopped only
+    // once it returns, so this also bounds how far past the deadline a
+    // stalled download runs.
+    static constexpr std::chrono::seconds kNetworkWait{10};
+
+    // Replaces kExtractionDeadline, for tests that must stay quick.
+    void SetDeadline(std::chrono::milliseconds deadline);
+
     // Finds the runtime, loads its VM library and creates the VM into *jvm.
     // Gives the creating thread's environment, or null.
     JNIEnv* create_vm(JavaVM** jvm);
@@ -26,13 +44,18 @@ public:
     // java.net.URL accepts). On success stores a new[] buffer holding the
     // text as UTF-8 and a terminating NUL in *text, and gives the text's byte
     // count; the caller releases it with delete[]. Gives -1 on any failure
-    // and leaves *text alone.
+    // and leaves *text alone. Failures include an extraction that outlives
+    // the deadline, a file URL on this host that names anything but a
+    // regular file, and a jar URL whose archive is not a local file.
     int ParseText(const char* url, char** text);
 
-    // The same for the local file at `path` (UTF-8).
+    // The same for the local file at `path`: the file's name as the file
+    // system spells it (normally UTF-8, but any bytes on Linux). Anything
+    // but a regular file gives -1 without being read.
     int ParseTextFromFile(const char* path, char** text);
 
 private:
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
+    std::unique_ptr<Deadline> m_deadline;
 };

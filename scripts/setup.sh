@@ -37,10 +37,10 @@ packages=("${run_packages[@]}")
 if $testing; then
   packages+=("${test_packages[@]}")
 
-  # The bridge's Windows side: MinGW-w64 builds it for 32-bit Windows, and
-  # 32-bit Wine, which needs the i386 architecture, runs its tests.
+  # The bridge's Windows side: MinGW-w64 (its POSIX-thread variant, which has
+  # std::thread) builds it for 32-bit Windows, and 32-bit Wine, which needs the i386 architecture, runs its tests.
   if [ "$(dpkg --print-architecture)" = amd64 ]; then
-    packages+=(g++-mingw-w64-i686-win32 wine wine32:i386)
+    packages+=(g++-mingw-w64-i686-posix wine wine32:i386)
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
       echo "setup: adding the i386 architecture"
       dpkg --add-architecture i386

@@ -1,7 +1,10 @@
 // The window's commands, with the toolkit's modal dialogs driven by its
 // testing hooks. An unmet or surprising dialog expectation fails the test.
+#include "chosenpath.h"
 #include "gui_test.h"
 #include "loopback_http.h"
+#include "quarvelapp.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@
 
 #include <gtk/gtk.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 
 class GTestModalHook : public wxTestingModalHook
@@ -52,7 +57,8 @@ private:
 
 // Chooses `path` in the file dialog. GTK's chooser takes the name in only
 // once its folder has loaded, so the expectation waits for that before it
-// answers.
+// answers. The name goes to GTK as the file system spells it, since the
+// toolkit's SetPath would spell it in UTF-8.
 class ExpectFileChoice : public wxExpectModalBase<wxFileDialog>
 {
 public:
@@ -65,13 +71,14 @@ public:
 protected:
     int OnInvoked(wxFileDialog* dialog) const override
     {
-        dialog->SetPath(m_path);
-        for (int i = 0; i < 500 && dialog->GetPath() != m_path; ++i) {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
+        gtk_file_chooser_set_filename(chooser, m_path.fn_str());
+        for (int i = 0; i < 500 && ChosenPath(*dialog) != m_path; ++i) {
             while (gtk_events_pending())
                 gtk_main_iteration();
             g_usleep(10000);
         }
-        EXPECT_EQ(dialog->GetPath(), m_path);
+        EXPECT_EQ(ChosenPath(*dialog), m_path);
         return m_id;
     }
 
@@ -172,6 +179,69 @@ TEST(DropFiles, ShowsTheFirstFile)
         target->ProcessWindowEvent(none);
         EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.docx"));
         EXPECT_EQ(TextView()->GetValue(), before);
+    }
+}
+
+// A file is found by the bytes of its name, UTF-8 or not (a Latin-1 name
+// from an old archive), however it is opened. The toolkit decodes file
+// names so that their bytes can be had back; the title shows that decoding.
+TEST(FileNames, OpenByTheirBytes)
+{
+    const ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const struct
+    {
+        const char* what;
+        const char* name;
+    } names[] = {
+        {"UTF-8", "caf\xC3\xA9.txt"},
+        {"Latin-1", "caf\xE9.txt"},
+        {"not text at all", "\xFF\xFE\x80.txt"},
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void(const wxString&)> open;
+    } ways[] = {
+        {"ParseTextFromFile", [](const wxString& path) { MainWindow()->ParseTextFromFile(path); }},
+        {"Open File",
+         [](const wxString& path) {
+             wxTEST_DIALOG(Choose(ID_MENUITEM_OPEN_FILE), ExpectFileChoice(path, wxID_OK));
+         }},
+        {"drop",
+         [](const wxString& path) {
+             wxDropFilesEvent event(wxEVT_DROP_FILES, 1, new wxString[1]{path});
+             event.SetEventObject(TextView());
+             TextView()->ProcessWindowEvent(event);
+         }},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        const std::string bytes = scratch.path().native() + "/" + n.name;
+        std::ofstream(bytes) << "Found by the bytes of its name\n";
+        const wxString path(bytes.c_str(), *wxConvFileName);
+        ASSERT_EQ(std::string(path.fn_str()), bytes);
+        for (const auto& w : ways) {
+            SCOPED_TRACE(w.how);
+            ShowFixture("hello.txt");
+            w.open(path);
+            EXPECT_EQ(MainWindow()->GetTitle(), path);
+            EXPECT_TRUE(TextView()->GetValue().Contains("Found by the bytes of its name"))
+                << TextView()->GetValue();
+        }
+    }
+}
+
+// The command line is decoded so that each argument's bytes come back
+// exactly, and turn into the same file name as the toolkit's own decoding.
+TEST(FileNames, CommandLineKeepsEveryArgumentsBytes)
+{
+    for (const std::string bytes :
+         {"/tmp/caf\xC3\xA9.txt", "/tmp/caf\xE9.txt", "\xFF\xFE", "plain", ""}) {
+        const wxString argument(bytes.c_str(), CommandLineConv());
+        EXPECT_EQ(argument.empty(), bytes.empty());
+        const wxString name(argument.mb_str(CommandLineConv()), *wxConvFileName);
+        EXPECT_EQ(std::string(name.fn_str()), bytes);
     }
 }
 

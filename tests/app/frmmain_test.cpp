@@ -12,8 +12,11 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <dlfcn.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -149,6 +152,23 @@ TEST(ParseTextFromFile, ShowsTextWithThePathAsTitle)
     }
 }
 
+// The command line's document is read only once the window has been painted.
+TEST(ParseTextFromFile, WhenShownWaitsForThePaint)
+{
+    MarkWindow();
+    const wxString path = Fixture("hello.txt");
+    MainWindow()->ParseTextFromFileWhenShown(path);
+    ExpectWindowMarked();
+
+    MainWindow()->Refresh();
+    for (int i = 0; i < 500 && MainWindow()->GetTitle() != path; ++i) {
+        ProcessEvents();
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(MainWindow()->GetTitle(), path);
+    EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel plain fixture"));
+}
+
 TEST(ParseTextFromFile, FailureChangesNothing)
 {
     const wxString tooLong = "/" + wxString('x', 1100);
@@ -188,6 +208,83 @@ TEST(TextForView, ShowsNulAsItsSymbol)
         EXPECT_EQ(TextForView(c.utf8.data(), c.utf8.size()), wxString(c.shown));
         TextView()->ChangeValue(TextForView(c.utf8.data(), c.utf8.size()));
         EXPECT_EQ(TextView()->GetValue(), wxString(c.shown));
+    }
+}
+
+// Lines too long for GTK's text view, and runs of combining marks too long
+// for it, are broken for the view; ordinary text is shown as it is.
+TEST(TextForView, BreaksOnlyWhatTheViewCannotLayOut)
+{
+    const std::string acute = "\xCC\x81"; // U+0301 COMBINING ACUTE ACCENT
+    const auto times = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::size_t max = kViewMaxLineLength;
+    const std::size_t word = kViewMaxWordLength;
+    const std::size_t marks = kViewMaxCombiningMarks;
+    const std::string longestLine = times("word ", max / 5);
+    const std::string longestWord = times("a", word);
+    const std::string han = "\xE6\xBC\xA2"; // an ideograph: lines may break after it
+    const struct
+    {
+        const char* what;
+        std::string utf8;
+        std::string shown;
+    } cases[] = {
+        {"ordinary lines", "one\ntwo three\n", "one\ntwo three\n"},
+        {"longest line", longestLine + "\n" + longestLine, longestLine + "\n" + longestLine},
+        {"one character too long", longestLine + "x", longestLine + "\nx"},
+        {"after the last space", times("word ", max / 5 - 1) + "abcdefgh",
+         times("word ", max / 5 - 1) + "\nabcdefgh"},
+        {"ideographs need no space", times(han, 3 * word), times(han, 3 * word)},
+        {"after the last ideograph", times(han, max + 1), times(han, max) + "\n" + han},
+        {"longest word", longestWord, longestWord},
+        {"one letter too many", longestWord + "b", longestWord + "\nb"},
+        {"a mark stays with its letter", longestWord + acute + "b", longestWord + acute + "\nb"},
+        {"most marks", "a" + times(acute, marks) + "b", "a" + times(acute, marks) + "b"},
+        {"one mark too many", "a" + times(acute, marks + 1) + "b",
+         "a" + times(acute, marks) + "\n" + acute + "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString shown = TextForView(c.utf8.data(), c.utf8.size());
+        EXPECT_TRUE(shown == wxString::FromUTF8(c.shown.data(), c.shown.size()));
+        TextView()->ChangeValue(shown);
+        EXPECT_TRUE(TextView()->GetValue() == shown);
+    }
+}
+
+// Texts of the kinds that froze the view: each line and each run of marks
+// within bounds afterwards, and no character lost.
+TEST(TextForView, KeepsEveryCharacterOfHugeLines)
+{
+    std::string words;
+    for (int i = 0; words.size() < 3000000; ++i)
+        words += i % 7 == 0 ? "quarvel, " : "text ";
+    std::string zalgo = "Z";
+    for (int i = 0; i < 50000; ++i)
+        zalgo += "\xCC\x81";
+    std::string cjk;
+    while (cjk.size() < 3000000)
+        cjk += "\xE6\xBC\xA2\xE5\xAD\x97";
+    const std::string inputs[] = {words, std::string(2000000, 'Z'), zalgo, zalgo + words, cjk};
+    for (const std::string& input : inputs) {
+        const wxString original = wxString::FromUTF8(input.data(), input.size());
+        const wxString shown = TextForView(input.data(), input.size());
+        std::size_t line = 0;
+        std::size_t longestLine = 0;
+        for (const wxUniChar c : shown) {
+            line = c == '\n' ? 0 : line + 1;
+            longestLine = std::max(longestLine, line);
+        }
+        EXPECT_LE(longestLine, kViewMaxLineLength + kViewMaxCombiningMarks);
+        EXPECT_GT(shown.Freq('\n'), original.Freq('\n'));
+        wxString joined = shown;
+        joined.Replace("\n", "");
+        EXPECT_TRUE(joined == original);
     }
 }
 

@@ -103,6 +103,32 @@ opens-the-command-line-document)
   expect_clean_exit "after its window was closed"
   ;;
 
+opens-a-command-line-file-whose-name-is-not-utf8)
+  # A Latin-1 name: the title shows the stray byte E9 as U+1000E9, as the
+  # toolkit decodes file names.
+  cp "$QUARVEL_FIXTURES/hello.txt" "$scratch/$(printf 'caf\xe9.txt')"
+  ./quarvel "$scratch/$(printf 'caf\xe9.txt')" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$scratch/$(printf 'caf\xf4\x80\x83\xa9.txt')")
+  wait_for_text "$window" "Quarvel plain fixture"
+  ;;
+
+opens-nothing-for-an-empty-argument)
+  # Made absolute, an empty path would name the working directory.
+  ./quarvel "" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled Quarvel)
+  # Once the URL prompt answers, start-up is over.
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+f u
+  prompt=$(dialog_window)
+  xdotool windowfocus --sync "$prompt"
+  xdotool key Escape
+  for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+  titled Quarvel "$window" || fail "the title changed to '$(xdotool getwindowname "$window")'"
+  [ -z "$(view_text "$window" 2>/dev/null)" ] || fail "the view holds '$(view_text "$window")'"
+  ;;
+
 reports-a-missing-runtime)
   mkdir "$scratch/no-java"
   JAVA_HOME="$scratch/no-java" ./quarvel 2>"$scratch/stderr" &
@@ -135,8 +161,15 @@ opens-a-url-from-the-keyboard)
   [ "$(xdotool getwindowname "$window")" = "$QUARVEL_FIXTURES/hello.txt" ] || fail "the title changed"
   ;;
 
-opens-a-file-dropped-from-another-program)
-  "$DRAGSOURCE" "$QUARVEL_FIXTURES/hello.odt" "$QUARVEL_FIXTURES/hello.pdf" >"$scratch/drag" &
+opens-a-file-dropped-from-another-program | opens-a-dropped-file-whose-name-is-not-utf8)
+  first=$QUARVEL_FIXTURES/hello.odt title=$first
+  if [ "$1" = opens-a-dropped-file-whose-name-is-not-utf8 ]; then
+    # A Latin-1 name, as from an old archive. The title shows the name as
+    # the toolkit decodes it: the stray byte E9 as the character U+1000E9.
+    first=$scratch/$(printf 'caf\xe9.odt') title=$scratch/$(printf 'caf\xf4\x80\x83\xa9.odt')
+    cp "$QUARVEL_FIXTURES/hello.odt" "$first"
+  fi
+  "$DRAGSOURCE" "$first" "$QUARVEL_FIXTURES/hello.pdf" >"$scratch/drag" &
   helpers+=($!)
   ./quarvel "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
   pid=$!
@@ -167,7 +200,7 @@ opens-a-file-dropped-from-another-program)
   xdotool mousemove $((targetX + 4)) $((targetY + 4))
   sleep 0.5
   xdotool mouseup 1
-  eventually titled "$QUARVEL_FIXTURES/hello.odt" "$window" ||
+  eventually titled "$title" "$window" ||
     fail "the drop did not arrive; the source said: $(tr '\n' ' ' <"$scratch/drag")"
   wait_for_text "$window" "Quarvel ODT fixture"
   ;;
@@ -188,6 +221,47 @@ runs-when-installed)
   pid=$!
   window=$(window_titled "$scratch/documents/hello.docx")
   wait_for_text "$window" "Quarvel DOCX fixture"
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  ;;
+
+shows-its-window-while-a-document-hangs)
+  : "${CURSORSHAPE:?}"
+  # Apache Tika reads this for ever: an MPEG audio frame header, cut short,
+  # whatever the file's name says.
+  { printf '\xff\xfb\x90\x64'; head -c 300 /dev/zero; } >"$scratch/x.txt"
+  started=$SECONDS
+  ./quarvel "$scratch/x.txt" 2>"$scratch/stderr" &
+  pid=$!
+
+  # The window is on the screen, with its start-up title, while it reads.
+  until window=$(find_window titled Quarvel); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    ((SECONDS - started < 15)) || fail "no window titled 'Quarvel' within 15 s of the start"
+    sleep 0.2
+  done
+  sleep 1
+  busy=$("$CURSORSHAPE" "$window")
+
+  # Keys wait until the window answers again, after the engine's deadline:
+  # then the URL prompt opens.
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+f u
+  until prompt=$(find_window is_dialog); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    ((SECONDS - started < 240)) || fail "the window did not answer within 240 s of the start"
+    sleep 1
+  done
+  xdotool windowfocus --sync "$prompt"
+  xdotool key Escape
+  titled Quarvel "$window" || fail "the title changed to '$(xdotool getwindowname "$window")'"
+
+  # The cursor over the view was the busy one: not the one shown now.
+  for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+  sleep 0.5
+  idle=$("$CURSORSHAPE" "$window")
+  [ "$busy" != "$idle" ] || fail "the cursor over the view was $busy while it read, as it is now"
+
   "$XCLOSE" "$window"
   expect_clean_exit "after its window was closed"
   ;;

@@ -50,3 +50,31 @@ TEST(FileUrl, RefusesWhatDoesNotFit)
         EXPECT_EQ(url[1024], '!') << "wrote past the buffer";
     }
 }
+
+// The inverse of what ComposeFileUrl escapes, and Java's own escapes besides.
+TEST(FileUrl, DecodesAPathAsJavasFileHandlerDoes)
+{
+    const struct
+    {
+        const char* path;
+        bool decoded;
+        const char* expected;
+    } cases[] = {
+        {"/tmp/a.pdf", true, "/tmp/a.pdf"},
+        {"/tmp/100%25 done.txt", true, "/tmp/100% done.txt"},
+        {"/tmp/a%23b%3f.txt", true, "/tmp/a#b?.txt"},
+        {"/tmp/caf%E9.txt", true, "/tmp/caf\xE9.txt"},
+        {"/tmp/with space+plus", true, "/tmp/with space+plus"},
+        {"/tmp/%", false, ""},
+        {"/tmp/%4", false, ""},
+        {"/tmp/%zz", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string out;
+        EXPECT_EQ(DecodeUrlPath(c.path, &out), c.decoded);
+        if (c.decoded) {
+            EXPECT_EQ(out, c.expected);
+        }
+    }
+}

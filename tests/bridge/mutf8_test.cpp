@@ -97,4 +97,32 @@ TEST(ModifiedUtf8, RoundTripsEveryScalarValue)
     const std::string modified = Utf8ToModifiedUtf8(standard);
     EXPECT_EQ(modified.find('\0'), std::string::npos);
     EXPECT_EQ(FromModified(modified), standard);
+    EXPECT_TRUE(IsUtf8(standard));
+}
+
+// File names are bytes: only well-formed standard UTF-8 can travel in a URL.
+TEST(ModifiedUtf8, TellsStandardUtf8FromOtherBytes)
+{
+    const struct
+    {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"caf\xC3\xA9.txt", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"caf\xE9.txt", false},          // Latin-1
+        {"\xC0\x80", false},             // modified UTF-8's U+0000
+        {"\xC1\xBF", false},             // overlong
+        {"\xED\xA0\x80", false},         // a surrogate
+        {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+        {"\xE6\x97", false},             // cut short
+        {"\x80", false},                 // a lone continuation byte
+        {"\xFF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
+    }
 }

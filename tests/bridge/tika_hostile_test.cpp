@@ -4,17 +4,22 @@
 // entities point at a local file watched with inotify and at an HTTP listener
 // run here on 127.0.0.1; neither may be reached.
 //
+// Inputs on which Apache Tika, or the network, would keep the GUI thread for
+// good must end by the deadline (shortened here), with nothing left in the
+// VM's temporary folder.
+//
 // The corpus is written for each run by tests/hostile/MakeHostileCorpus.java
 // into a scratch directory under /tmp, which is removed afterwards.
+#include "engine_fixture.h"
 #include "loopback_http.h"
 #include "resident.h"
 #include "scratch_dir.h"
-#include "tika.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,16 +44,24 @@ constexpr const char* kListenerMarker = "QUARVEL-LISTENER-REACHED";
 // hang trips it.
 constexpr auto kExtractionLimit = 120s;
 
-Tika* g_engine = nullptr;
+// The VM's temporary folder, a scratch folder of this run's own, so that
+// whatever an extraction leaves there can be seen.
+const ScratchDir g_vmTemp("quarvel-vmtemp");
 
-class EngineEnvironment : public testing::Environment
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment([] {
+    std::string options = "-Djava.io.tmpdir=" + g_vmTemp.path().string();
+    if (const char* given = std::getenv("JAVA_TOOL_OPTIONS"))
+        options = std::string(given) + " " + options;
+    setenv("JAVA_TOOL_OPTIONS", options.c_str(), /*overwrite=*/1);
+}));
+
+std::string VmTempLeftovers()
 {
-public:
-    void SetUp() override { g_engine = new Tika; }
-    void TearDown() override { delete g_engine; }
-};
-
-const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(g_vmTemp.path()))
+        names += entry.path().filename().string() + " ";
+    return names;
+}
 
 // Counts every open and read of one file.
 class FileWatch
@@ -121,23 +134,20 @@ private:
     std::thread m_thread;
 };
 
-struct Extraction
-{
-    int result = -1;
-    std::string text;
-};
-
-Extraction FromFile(const fs::path& path)
+Extraction WatchedFromFile(const fs::path& path)
 {
     const Watchdog watchdog(path.string(), kExtractionLimit);
-    char* text = nullptr;
-    Extraction e;
-    e.result = g_engine->ParseTextFromFile(path.c_str(), &text);
-    if (e.result >= 0) {
-        const std::unique_ptr<char[]> owned(text);
-        e.text.assign(text, std::size_t(e.result));
-    }
-    return e;
+    return FromFile(path);
+}
+
+// Writes the generated corpus into `corpus`; gives the generator's status.
+int GenerateCorpus(const fs::path& corpus, const std::string& listenerUrl, const fs::path& secret)
+{
+    // The generator is a JVM of its own; the JNI checker is meant for this process.
+    const std::string generate = std::string("env -u JAVA_TOOL_OPTIONS '") + QUARVEL_JAVA
+        + "' -Djava.awt.headless=true '" + QUARVEL_HOSTILE_GENERATOR + "' '" + corpus.string()
+        + "' '" + QUARVEL_FIXTURES + "' '" + listenerUrl + "' '" + secret.string() + "'";
+    return std::system(generate.c_str());
 }
 
 bool ProcessHasLoaded(const std::string& library)
@@ -178,11 +188,7 @@ TEST(TikaHostile, EveryDocumentCostsItsOwnExtractionOnly)
     ASSERT_TRUE(listener.IsListening());
     const std::string listenerUrl = listener.Url("/x");
 
-    // The generator is a JVM of its own; the JNI checker is meant for this process.
-    const std::string generate = std::string("env -u JAVA_TOOL_OPTIONS '") + QUARVEL_JAVA
-        + "' -Djava.awt.headless=true '" + QUARVEL_HOSTILE_GENERATOR + "' '" + corpus.string()
-        + "' '" + QUARVEL_FIXTURES + "' '" + listenerUrl + "' '" + secret.string() + "'";
-    ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+    ASSERT_EQ(GenerateCorpus(corpus, listenerUrl, secret), 0);
 
     WriteLargeText(corpus / "large-200MB.txt", 200u << 20);
     const fs::path unreadable = corpus / "unreadable.txt";
@@ -225,7 +231,7 @@ TEST(TikaHostile, EveryDocumentCostsItsOwnExtractionOnly)
         }
 
         const auto start = std::chrono::steady_clock::now();
-        const Extraction e = FromFile(path);
+        const Extraction e = WatchedFromFile(path);
         const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
         std::printf("%-20s %6d %6.2fs\n", name, e.result, seconds.count());
 
@@ -233,7 +239,7 @@ TEST(TikaHostile, EveryDocumentCostsItsOwnExtractionOnly)
         EXPECT_EQ(e.text.find(kSecretMarker), std::string::npos) << "the local file was read";
         EXPECT_EQ(e.text.find(kListenerMarker), std::string::npos) << "the listener was fetched";
 
-        const Extraction after = FromFile(normal);
+        const Extraction after = WatchedFromFile(normal);
         ASSERT_GT(after.result, 0) << "the engine broke";
         EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
         residentMost = std::max(residentMost, ResidentKilobytes());
@@ -252,3 +258,134 @@ TEST(TikaHostile, EveryDocumentCostsItsOwnExtractionOnly)
     EXPECT_LT(residentMost, 1024L * 1024) << "kB";
 }
 
+
+// Each of these kept the GUI thread for good, or wrote a remote archive to
+// disk: each must now end with its expected result within the deadline plus
+// a margin, and leave the engine working and the VM's temporary folder empty.
+TEST(TikaHostile, EveryExtractionEndsByTheDeadline)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    constexpr auto kDeadline = 3s;
+    // A stop reaches a thread blocked on the network only once the network
+    // wait gives up.
+    constexpr auto kMargin = Tika::kNetworkWait + 10s;
+    g_engine->SetDeadline(kDeadline);
+
+    const ScratchDir scratch("quarvel-hanging");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path corpus = scratch.path() / "corpus";
+    ASSERT_EQ(GenerateCorpus(corpus, "http://127.0.0.1:9/unused", scratch.path() / "unused"), 0);
+    const std::string fifo = (corpus / "fifo.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string latin1 = (corpus / "caf\xE9.txt").string();
+    std::ofstream(latin1) << "Quarvel Latin-1 name\n";
+    const std::string directory = (corpus / "a-directory").string();
+
+    std::string frames;
+    for (int i = 0; i < 64; ++i)
+        frames += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+    const LoopbackHttpServer silent("", "text/plain", LoopbackHttpServer::Behaviour::Silent);
+    const LoopbackHttpServer trickle("Quarvel trickle. ", "text/plain",
+                                     LoopbackHttpServer::Behaviour::Trickle);
+    const LoopbackHttpServer radio(frames, "audio/mpeg", LoopbackHttpServer::Behaviour::Endless);
+    const LoopbackHttpServer archive("PK not really an archive", "application/java-archive");
+    for (const auto* server : {&silent, &trickle, &radio, &archive})
+        ASSERT_TRUE(server->IsListening());
+    const std::string remoteJar = archive.Url("/x.jar") + "!/a.txt";
+
+    enum class Expect { Failure, Text };
+    const struct
+    {
+        const char* what;
+        std::function<Extraction()> extract;
+        Expect expect;
+        const char* text;
+    } cases[] = {
+        {"MP3 whose last frame is cut short", [&] { return FromFile(corpus / "cut-short.mp3"); }, Expect::Failure, nullptr},
+        {"MPEG frame under a .txt name", [&] { return FromFile(corpus / "mpeg-frame.txt"); }, Expect::Failure, nullptr},
+        {"MPEG frame inside a ZIP", [&] { return FromFile(corpus / "mpeg-frame.zip"); }, Expect::Failure, nullptr},
+        {"MPEG frame inside an e-mail", [&] { return FromFile(corpus / "mpeg-frame.eml"); }, Expect::Failure, nullptr},
+        {"PDF cut off inside a hex string", [&] { return FromFile(corpus / "cut-in-hex-string.pdf"); }, Expect::Failure, nullptr},
+        {"FIFO", [&] { return FromFile(fifo); }, Expect::Failure, nullptr},
+        {"FIFO as a file URL", [&] { return FromUrl("file://" + fifo); }, Expect::Failure, nullptr},
+        {"directory", [&] { return FromFile(directory); }, Expect::Failure, nullptr},
+        {"directory as a file URL", [&] { return FromUrl(" url:FILE://localhost" + directory); }, Expect::Failure, nullptr},
+        {"Latin-1 file name", [&] { return FromFile(latin1); }, Expect::Text, "Quarvel Latin-1 name"},
+        {"server that never answers", [&] { return FromUrl(silent.Url("/x.txt")); }, Expect::Failure, nullptr},
+        {"server that sends a byte a second", [&] { return FromUrl(trickle.Url("/x.txt")); }, Expect::Failure, nullptr},
+        {"endless audio/mpeg stream", [&] { return FromUrl(radio.Url("/radio")); }, Expect::Failure, nullptr},
+        {"FTP server that never greets", [&] { return FromUrl("ftp://127.0.0.1:" + std::to_string(silent.Port()) + "/x.txt"); }, Expect::Failure, nullptr},
+        {"remote jar", [&] { return FromUrl("jar:" + remoteJar); }, Expect::Failure, nullptr},
+        {"remote jar, spelt as Java allows", [&] { return FromUrl("\t url:JAR:" + remoteJar); }, Expect::Failure, nullptr},
+        {"remote jar inside a local jar URL", [&] { return FromUrl("jar:jar:" + remoteJar + "!/b.txt"); }, Expect::Failure, nullptr},
+        {"local jar", [&] { return FromUrl("jar:file://" + (corpus / "entry.jar").string() + "!/a.txt"); }, Expect::Text, "Quarvel jar entry"},
+    };
+    const fs::path normal = fs::path(QUARVEL_FIXTURES) / "hello.txt";
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long residentBefore = ResidentKilobytes();
+        const auto start = std::chrono::steady_clock::now();
+        const Extraction e = [&] {
+            const Watchdog watchdog(c.what, kDeadline + kMargin + 30s);
+            return c.extract();
+        }();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("%-36s %6d %6.2fs %+7ld kB\n", c.what, e.result, took.count(),
+                    ResidentKilobytes() - residentBefore);
+
+        EXPECT_LT(took, kDeadline + kMargin);
+        if (c.expect == Expect::Failure) {
+            EXPECT_EQ(e.result, -1) << e.text.substr(0, 200);
+            EXPECT_TRUE(e.pointerUntouched);
+        } else {
+            ASSERT_GT(e.result, 0);
+            EXPECT_NE(e.text.find(c.text), std::string::npos) << e.text;
+        }
+
+        const Extraction after = WatchedFromFile(normal);
+        ASSERT_GT(after.result, 0) << "the engine broke";
+        EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
+        EXPECT_EQ(VmTempLeftovers(), "");
+    }
+    EXPECT_EQ(archive.Requests(), 0) << "a remote archive was fetched";
+    g_engine->SetDeadline(Tika::kExtractionDeadline);
+}
+
+// A stop may land anywhere in an extraction, and one whose deadline passes
+// just as the call returns is still on its way to the GUI thread: neither
+// may spoil the next extraction. The deadlines sweep across a whole PDF
+// extraction, from its start to past its end.
+TEST(TikaHostile, AStopAnywhereSpoilsNothingAfter)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    const fs::path pdf = fs::path(QUARVEL_FIXTURES) / "hello.pdf";
+    const fs::path normal = fs::path(QUARVEL_FIXTURES) / "hello.txt";
+    // Warm, so that the sweep below spans one extraction's time.
+    ASSERT_GT(WatchedFromFile(pdf).result, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_GT(WatchedFromFile(pdf).result, 0);
+    const auto warm = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    const int sweep = int(2 * warm.count()) + 10;
+    int stopped = 0;
+    for (int ms = 0; ms <= sweep; ++ms) {
+        SCOPED_TRACE(ms);
+        g_engine->SetDeadline(std::chrono::milliseconds(ms));
+        const Extraction cut = WatchedFromFile(pdf);
+        stopped += cut.result < 0 ? 1 : 0;
+        g_engine->SetDeadline(Tika::kExtractionDeadline);
+
+        const Extraction after = WatchedFromFile(normal);
+        ASSERT_GT(after.result, 0) << "the stop reached the next extraction";
+        EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
+        const Extraction again = WatchedFromFile(pdf);
+        ASSERT_GT(again.result, 0) << "the stop broke the PDF parser";
+        EXPECT_NE(again.text.find("Quarvel PDF fixture"), std::string::npos);
+    }
+    std::printf("stopped %d of %d extractions of %lld ms\n", stopped, sweep + 1,
+                static_cast<long long>(warm.count()));
+    EXPECT_GT(stopped, 0) << "no deadline passed: nothing was tried";
+    EXPECT_LT(stopped, sweep + 1) << "every deadline passed: the end of the call was not tried";
+    EXPECT_EQ(VmTempLeftovers(), "");
+}

@@ -1,12 +1,14 @@
 // The extraction engine against a real Java VM and the real Tika archive.
 // The tests run in the run folder, so that "./tika-app-1.4.jar" is found, and
 // with no locale in the environment, as on a build machine.
+#include "engine_fixture.h"
 #include "scratch_dir.h"
-#include "tika.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,62 +20,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Tika* g_engine = nullptr;
 std::string g_localeAfterStart;
 bool g_lcAllLeftInEnvironment = false;
 
-class EngineEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment(
+    [] {
         unsetenv("LANG");
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
         std::setlocale(LC_ALL, "C");
-        g_engine = new Tika;
+    },
+    [] {
         g_localeAfterStart = std::setlocale(LC_ALL, nullptr);
         g_lcAllLeftInEnvironment = std::getenv("LC_ALL") != nullptr;
-    }
-    void TearDown() override { delete g_engine; }
-};
-
-const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
-
-struct Extraction
-{
-    int result = -1;
-    std::string text;
-    bool terminated = false;       // the buffer holds a NUL after the text
-    bool pointerUntouched = false; // on failure, the caller's pointer is left alone
-};
-
-template <typename Call>
-Extraction Extract(Call call)
-{
-    char sentinel = 0;
-    char* text = &sentinel;
-    Extraction extraction;
-    extraction.result = call(&text);
-    if (extraction.result < 0) {
-        extraction.pointerUntouched = text == &sentinel;
-        return extraction;
-    }
-    const std::unique_ptr<char[]> owned(text);
-    extraction.text.assign(text, std::size_t(extraction.result));
-    extraction.terminated = text[extraction.result] == '\0';
-    return extraction;
-}
-
-Extraction FromFile(const std::string& path)
-{
-    return Extract([&](char** text) { return g_engine->ParseTextFromFile(path.c_str(), text); });
-}
-
-Extraction FromUrl(const std::string& url)
-{
-    return Extract([&](char** text) { return g_engine->ParseText(url.c_str(), text); });
-}
+    }));
 
 std::string Fixture(const char* name)
 {
@@ -214,4 +174,24 @@ TEST(TikaExtract, LongDocumentArrivesWhole)
     ASSERT_GT(e.result, 300000);
     EXPECT_NE(e.text.find("line 0 of a long document"), std::string::npos);
     EXPECT_NE(e.text.find("the very end"), std::string::npos);
+}
+
+// The deadline must leave real work alone: a long PDF of running text, as a
+// real producer writes one, arrives whole under the program's own deadline.
+TEST(TikaExtract, LongPdfFinishesWithinTheDeadline)
+{
+    ScratchDir dir;
+    const fs::path pdf = dir.path() / "long.pdf";
+    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
+        + "' 2000 '" + pdf.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+
+    const auto start = std::chrono::steady_clock::now();
+    const Extraction e = FromFile(pdf);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("2,000 pages: %d bytes in %.1f s of a %lld s deadline\n", e.result, took.count(),
+                static_cast<long long>(Tika::kExtractionDeadline.count()));
+    ASSERT_GT(e.result, 0);
+    EXPECT_NE(e.text.find("Page 1 of 2000"), std::string::npos);
+    EXPECT_NE(e.text.find("Page 2000 of 2000"), std::string::npos);
 }

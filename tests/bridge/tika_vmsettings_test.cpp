@@ -3,24 +3,19 @@
 // hand an idle heap back to the system. Runs in the run folder with the real
 // archive; the VM is reached from here through JNI as any native code in the
 // process could reach it.
+#include "engine_fixture.h"
 #include "stderr_capture.h"
-#include "tika.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace {
 
-Tika& Engine()
-{
-    static Tika engine;
-    return engine;
-}
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 JNIEnv* VmEnv()
 {
@@ -154,12 +149,9 @@ std::string VmOption(Java& java, const char* name)
 // page, and log4j says on standard error that it has nowhere to put them.
 TEST(TikaVmSettings, PdfParserLogsOnlyWarningsToStandardError)
 {
+    ASSERT_TRUE(g_engine->isExistJRE());
     StderrCapture extraction;
-    ASSERT_TRUE(Engine().isExistJRE());
-    char* text = nullptr;
-    const int length = Engine().ParseTextFromFile(QUARVEL_FIXTURES "/hello.pdf", &text);
-    const std::unique_ptr<char[]> owned(text);
-    ASSERT_GT(length, 0);
+    ASSERT_GT(FromFile(QUARVEL_FIXTURES "/hello.pdf").result, 0);
     EXPECT_EQ(extraction.Text().find("log4j"), std::string::npos) << extraction.Text();
 
     JNIEnv* env = VmEnv();
@@ -182,7 +174,7 @@ TEST(TikaVmSettings, PdfParserLogsOnlyWarningsToStandardError)
 // and keeps little free heap afterwards.
 TEST(TikaVmSettings, IdleHeapIsHandedBack)
 {
-    ASSERT_TRUE(Engine().isExistJRE());
+    ASSERT_TRUE(g_engine->isExistJRE());
     JNIEnv* env = VmEnv();
     ASSERT_NE(env, nullptr);
     Java java(env);

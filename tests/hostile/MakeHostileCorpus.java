@@ -17,6 +17,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.Arrays;
+import java.util.Base64;
 import java.util.LinkedHashMap;
 import java.util.Map;
 import java.util.Random;
@@ -108,6 +109,34 @@ public class MakeHostileCorpus {
         // Images whose metadata is XMP: the image parsers load the JDK's imaging classes.
         write("xmp.jpg", jpegWithXmp());
         write("xmp.png", pngWithXmp());
+
+        // Inputs on which Apache Tika 1.4 loops for ever: MPEG audio whose
+        // last frame is cut short (a partly downloaded song), the same bytes
+        // under any name, inside an archive and inside an e-mail, and a PDF
+        // cut off inside a hex string.
+        byte[] header = {(byte) 0xFF, (byte) 0xFB, (byte) 0x90, (byte) 0x64}; // MPEG-1 layer III, 128 kbit/s, 44.1 kHz
+        byte[] frame = Arrays.copyOf(header, 417);
+        ByteArrayOutputStream song = new ByteArrayOutputStream();
+        for (int i = 0; i < 6; ++i)
+            song.writeBytes(frame);
+        song.writeBytes(Arrays.copyOf(header, 120));
+        write("cut-short.mp3", song.toByteArray());
+        byte[] cutFrame = Arrays.copyOf(header, 304);
+        write("mpeg-frame.txt", cutFrame);
+        writeZip("mpeg-frame.zip", Map.of("song.txt", cutFrame));
+        write("mpeg-frame.eml", "From: a@example.org\r\nTo: b@example.org\r\nSubject: a song\r\n"
+              + "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+              + "--b\r\nContent-Type: text/plain\r\n\r\n" + SENTENCE + "\r\n"
+              + "--b\r\nContent-Type: application/octet-stream; name=\"song.txt\"\r\n"
+              + "Content-Disposition: attachment; filename=\"song.txt\"\r\n"
+              + "Content-Transfer-Encoding: base64\r\n\r\n"
+              + Base64.getMimeEncoder().encodeToString(cutFrame) + "\r\n--b--\r\n");
+        // PDFBox skips a stray character in a hex string up to its '>', and
+        // at the end of the file waits for that '>' for ever.
+        write("cut-in-hex-string.pdf", "%PDF-1.4\n1 0 obj\n<< /Title <51756172766C ZZ");
+
+        // A plain archive, read through a jar:file: URL.
+        writeZip("entry.jar", Map.of("a.txt", ("Quarvel jar entry\n" + SENTENCE + "\n").getBytes(StandardCharsets.UTF_8)));
 
         // A name that breaks lines.
         write("new\nline.txt", "A file whose name holds a line break.\n" + SENTENCE + "\n");

@@ -8,9 +8,11 @@
 
 #include <cstring>
 
-LoopbackHttpServer::LoopbackHttpServer(std::string body, std::string contentType)
+LoopbackHttpServer::LoopbackHttpServer(std::string body, std::string contentType,
+                                       Behaviour behaviour)
     : m_body(std::move(body))
     , m_contentType(std::move(contentType))
+    , m_behaviour(behaviour)
 {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
@@ -38,6 +40,8 @@ LoopbackHttpServer::~LoopbackHttpServer()
         m_thread.join();
     if (m_listener >= 0)
         close(m_listener);
+    for (int client : m_silentClients)
+        close(client);
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const
@@ -54,6 +58,10 @@ void LoopbackHttpServer::Serve()
         const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
+        if (m_behaviour == Behaviour::Silent) {
+            m_silentClients.push_back(client);
+            continue;
+        }
 
         // Read the request head; its content does not matter.
         std::string request;
@@ -69,6 +77,15 @@ void LoopbackHttpServer::Serve()
         }
         ++m_requests;
 
+        if (m_behaviour != Behaviour::Answer) {
+            const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: " + m_contentType
+                + "\r\nConnection: close\r\n\r\n";
+            if (send(client, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size()))
+                Stream(client, m_behaviour == Behaviour::Trickle ? 1000 : 0);
+            close(client);
+            continue;
+        }
+
         const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: " + m_contentType
             + "\r\nContent-Length: " + std::to_string(m_body.size())
             + "\r\nConnection: close\r\n\r\n" + m_body;
@@ -80,5 +97,23 @@ void LoopbackHttpServer::Serve()
             sent += static_cast<std::size_t>(put);
         }
         close(client);
+    }
+}
+
+void LoopbackHttpServer::Stream(int client, int pause)
+{
+    for (std::size_t at = 0; !m_stopping && !m_body.empty();) {
+        // Waits for room to write, or for the pause; either way it looks at
+        // m_stopping at least every tenth of a second.
+        pollfd writable = {client, short(pause > 0 ? 0 : POLLOUT), 0};
+        for (int waited = 0; waited < pause && !m_stopping; waited += 100)
+            poll(&writable, 1, 100);
+        if (pause == 0 && poll(&writable, 1, 100) <= 0)
+            continue;
+        const std::size_t size = pause > 0 ? 1 : m_body.size() - at;
+        const ssize_t put = send(client, m_body.data() + at, size, MSG_NOSIGNAL);
+        if (put <= 0)
+            return;
+        at = (at + std::size_t(put)) % m_body.size();
     }
 }

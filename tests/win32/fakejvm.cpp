@@ -1,15 +1,20 @@
 // Stands in for a 32-bit Windows Java VM library, which cannot be had here:
 // it exports "JNI_CreateJavaVM", prints what the engine passed it, and gives
-// FAKE_JVM_RESULT (JNI_OK, or a refusal) with a VM whose only working
-// function is DestroyJavaVM, and an environment that knows just enough JNI
-// for the engine's start (System.setProperty, which it prints).
+// FAKE_JVM_RESULT (JNI_OK, or a refusal) with a VM and an environment that
+// know just enough for the engine's start (System.setProperty, which it
+// prints; none of the classes of its optional settings) and its deadline's
+// guard thread (attaching, the tool interface's
+// capabilities, detaching: printed too), and for its end (DestroyJavaVM).
 // Defined here, as in a VM library, so that jni.h declares the entry point exported.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
+#include <jvmti.h>
 
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -20,10 +25,71 @@ jint JNICALL DestroyJavaVM(JavaVM*)
     return JNI_OK;
 }
 
+void Say(const char* what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+jvmtiError JNICALL AddCapabilities(jvmtiEnv*, const jvmtiCapabilities* capabilities)
+{
+    const jvmtiCapabilities signalOnly = [] {
+        jvmtiCapabilities c{};
+        c.can_signal_thread = 1;
+        return c;
+    }();
+    const bool onlySignal = std::memcmp(capabilities, &signalOnly, sizeof signalOnly) == 0;
+    Say(onlySignal ? "AddCapabilities can_signal_thread" : "AddCapabilities other");
+    return JVMTI_ERROR_NONE;
+}
+
+jvmtiError JNICALL DisposeEnvironment(jvmtiEnv*)
+{
+    Say("DisposeEnvironment");
+    return JVMTI_ERROR_NONE;
+}
+
+jvmtiInterface_1_ MakeToolInterface()
+{
+    jvmtiInterface_1_ functions{};
+    functions.AddCapabilities = AddCapabilities;
+    functions.DisposeEnvironment = DisposeEnvironment;
+    return functions;
+}
+
+const jvmtiInterface_1_ kToolInterface = MakeToolInterface();
+_jvmtiEnv fakeTool{&kToolInterface};
+
+JNIEnv* TheEnv();
+
+jint JNICALL AttachCurrentThreadAsDaemon(JavaVM*, void** env, void*)
+{
+    Say("AttachCurrentThreadAsDaemon");
+    *env = TheEnv();
+    return JNI_OK;
+}
+
+jint JNICALL DetachCurrentThread(JavaVM*)
+{
+    Say("DetachCurrentThread");
+    return JNI_OK;
+}
+
+jint JNICALL GetEnv(JavaVM*, void** env, jint version)
+{
+    if ((version & 0x30000000) != 0x30000000)
+        return JNI_EVERSION;
+    *env = &fakeTool;
+    return JNI_OK;
+}
+
 JNIInvokeInterface_ MakeInvokeInterface()
 {
     JNIInvokeInterface_ functions{};
     functions.DestroyJavaVM = DestroyJavaVM;
+    functions.AttachCurrentThreadAsDaemon = AttachCurrentThreadAsDaemon;
+    functions.DetachCurrentThread = DetachCurrentThread;
+    functions.GetEnv = GetEnv;
     return functions;
 }
 
@@ -38,8 +104,13 @@ jobject JNICALL PopLocalFrame(JNIEnv*, jobject)
     return nullptr;
 }
 
+// Like a runtime image without the management module, and with no Tika
+// archive on the class path: the engine's settings for those find nothing.
 jclass JNICALL FindClass(JNIEnv*, const char* name)
 {
+    for (const char* absent : {"org/apache/", "java/lang/management/"})
+        if (std::strncmp(name, absent, std::strlen(absent)) == 0)
+            return nullptr;
     return reinterpret_cast<jclass>(const_cast<char*>(name));
 }
 
@@ -48,6 +119,24 @@ jmethodID JNICALL GetStaticMethodID(JNIEnv*, jclass, const char* name, const cha
     return reinterpret_cast<jmethodID>(const_cast<char*>(name));
 }
 
+jmethodID JNICALL GetMethodID(JNIEnv*, jclass, const char* name, const char*)
+{
+    return reinterpret_cast<jmethodID>(const_cast<char*>(name));
+}
+
+// An object is its class's name.
+jobject JNICALL NewObjectV(JNIEnv*, jclass type, jmethodID, va_list)
+{
+    return type;
+}
+
+jobject JNICALL NewGlobalRef(JNIEnv*, jobject object)
+{
+    return object;
+}
+
+void JNICALL DeleteGlobalRef(JNIEnv*, jobject) {}
+
 jstring JNICALL NewStringUTF(JNIEnv*, const char* text)
 {
     return reinterpret_cast<jstring>(const_cast<char*>(text));
@@ -55,6 +144,9 @@ jstring JNICALL NewStringUTF(JNIEnv*, const char* text)
 
 jobject JNICALL CallStaticObjectMethodV(JNIEnv*, jclass type, jmethodID method, va_list args)
 {
+    // Thread.currentThread()
+    if (std::strcmp(reinterpret_cast<const char*>(method), "setProperty") != 0)
+        return type;
     const auto* key = reinterpret_cast<const char*>(va_arg(args, jstring));
     const auto* value = reinterpret_cast<const char*>(va_arg(args, jstring));
     std::printf("%s.%s %s=%s\n", reinterpret_cast<const char*>(type),
@@ -84,6 +176,10 @@ JNINativeInterface_ MakeNativeInterface()
     functions.ExceptionCheck = ExceptionCheck;
     functions.ExceptionClear = ExceptionClear;
     functions.DeleteLocalRef = DeleteLocalRef;
+    functions.GetMethodID = GetMethodID;
+    functions.NewObjectV = NewObjectV;
+    functions.NewGlobalRef = NewGlobalRef;
+    functions.DeleteGlobalRef = DeleteGlobalRef;
     return functions;
 }
 
@@ -91,6 +187,11 @@ const JNIInvokeInterface_ kInvokeInterface = MakeInvokeInterface();
 const JNINativeInterface_ kNativeInterface = MakeNativeInterface();
 JavaVM fakeVm{&kInvokeInterface};
 JNIEnv fakeEnv{&kNativeInterface};
+
+JNIEnv* TheEnv()
+{
+    return &fakeEnv;
+}
 
 } // namespace
 

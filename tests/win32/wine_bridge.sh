@@ -94,9 +94,16 @@ safe_properties() {
       javax.xml.parsers.SAXParserFactory=com.sun.org.apache.xerces.internal.jaxp.SAXParserFactoryImpl \
       javax.xml.parsers.DocumentBuilderFactory=com.sun.org.apache.xerces.internal.jaxp.DocumentBuilderFactoryImpl \
       javax.xml.accessExternalDTD= javax.xml.accessExternalSchema= \
-      javax.xml.accessExternalStylesheet= jdk.xml.entityExpansionLimit=64000; do
+      javax.xml.accessExternalStylesheet= jdk.xml.entityExpansionLimit=64000 \
+      sun.net.client.defaultConnectTimeout=10000 sun.net.client.defaultReadTimeout=10000 \
+      log4j.defaultInitOverride=true; do
     printf 'java/lang/System.setProperty %s\n' "$property"
   done
+}
+
+# The deadline's guard thread starting: attached, allowed to stop threads.
+deadline_guard() {
+  printf 'AttachCurrentThreadAsDaemon\nAddCapabilities can_signal_thread\n'
 }
 
 # Every case starts from a registry without any Java runtime.
@@ -151,8 +158,9 @@ case $what in
   engine-runs-vm)
     mode=engine
     version 1.8; runtime_lib 1.8 "$FAKE_JVM"
-    expected=$(vm_created; safe_properties
-               printf 'isExistJRE 1\nlocale Japanese_Japan.932\nDestroyJavaVM\nengine deleted') ;;
+    expected=$(vm_created; safe_properties; deadline_guard
+               printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
+               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted') ;;
   engine-no-runtime)
     mode=engine
     expected=$(engine_unavailable C) errors=("create_vm: NG") ;;

@@ -1,0 +1,60 @@
+// Stops runaway Java code. Apache Tika loops for ever on some small, ordinary
+// inputs, and the thread it loops on is the GUI thread: a guard thread of our
+// own throws an Error into it through the JVM tool interface when an armed
+// deadline passes, as a debugger would.
+#pragma once
+
+#include <jni.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class Deadline
+{
+public:
+    // Guards the calling thread, whose environment `env` is. Starts the guard
+    // thread and waits until it is attached and may stop other threads.
+    Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds length);
+    // Ends the guard thread; called on the guarded thread, with the VM still up.
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    // Whether the guard thread runs and can stop the guarded one.
+    bool IsReady() const { return m_ready; }
+
+    // How long an armed deadline lasts; takes effect at the next Arm().
+    void SetLength(std::chrono::milliseconds length);
+
+    // Starts counting. Call with no exception pending.
+    void Arm();
+    // Stops counting. When the time ran out, any stop still on its way to the
+    // guarded thread is taken and cleared here, with the interrupt it sets,
+    // so that nothing of it reaches the next call into Java. Call with no
+    // exception pending. Gives whether the time ran out.
+    bool Disarm();
+
+private:
+    void Guard();
+    bool Start(JNIEnv* env);
+
+    JavaVM* m_vm;
+    JNIEnv* m_env;
+    jobject m_thread = nullptr;    // the guarded thread's java.lang.Thread
+    jthrowable m_error = nullptr;  // what it is stopped with
+    jclass m_threadClass = nullptr;
+    jmethodID m_interrupted = nullptr;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::chrono::milliseconds m_length;
+    std::chrono::steady_clock::time_point m_due;
+    bool m_started = false; // the guard thread has finished starting
+    bool m_ready = false;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_quit = false;
+    std::thread m_guard;
+};

@@ -1,0 +1,33 @@
+// A local document, opened before Apache Tika sees it: only a regular file is
+// a document. A FIFO would block Java's open() for good, out of reach of any
+// deadline, and a directory would give Java's listing of it as its "text".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class DocumentFile
+{
+public:
+    // Opens `path`, the file's name as the file system spells it, for reading
+    // without waiting for anything (a FIFO without a writer included).
+    explicit DocumentFile(const std::string& path);
+    ~DocumentFile();
+    DocumentFile(const DocumentFile&) = delete;
+    DocumentFile& operator=(const DocumentFile&) = delete;
+
+    // Whether the path names a regular file that could be opened for reading.
+    bool IsRegular() const { return m_regular; }
+
+    // A file URL naming the opened file itself, whatever its name, valid while
+    // this object lives; empty where the platform has none.
+    std::string DescriptorUrl() const;
+
+    // The local path that the path of a file URL names, once its escapes are
+    // decoded (on Windows "/C:/docs/a.pdf" is "C:/docs/a.pdf").
+    static std::string PathOfUrlPath(const std::string& decoded);
+
+private:
+    std::intptr_t m_handle;
+    bool m_regular = false;
+};

@@ -1,0 +1,32 @@
+#include "docfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+DocumentFile::DocumentFile(const std::string& path)
+    : m_handle(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+{
+    struct stat st;
+    m_regular = m_handle >= 0 && fstat(int(m_handle), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+DocumentFile::~DocumentFile()
+{
+    if (m_handle >= 0)
+        close(int(m_handle));
+}
+
+std::string DocumentFile::DescriptorUrl() const
+{
+    if (m_handle < 0)
+        return {};
+    // Java opens the file again through the descriptor's own link, which
+    // names it whatever bytes its name holds.
+    return "file:///proc/self/fd/" + std::to_string(m_handle);
+}
+
+std::string DocumentFile::PathOfUrlPath(const std::string& decoded)
+{
+    return decoded;
+}

@@ -1,0 +1,99 @@
+#include "urlcheck.h"
+
+#include "fileurl.h"
+#include "jnicheck.h"
+#include "mutf8.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Calls a java.net.URL getter, giving its result as UTF-8 (null as empty).
+bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
+{
+    jclass urlClass = env->GetObjectClass(url);
+    jmethodID method = env->GetMethodID(urlClass, getter, "()Ljava/lang/String;");
+    if (Failed(env, method))
+        return false;
+    auto part = static_cast<jstring>(env->CallObjectMethod(url, method));
+    if (Raised(env))
+        return false;
+    out->clear();
+    if (part == nullptr)
+        return true;
+    const char* chars = env->GetStringUTFChars(part, nullptr);
+    if (Failed(env, chars))
+        return false;
+    std::size_t length = 0;
+    char* utf8 = ModifiedUtf8ToUtf8(chars, std::size_t(env->GetStringUTFLength(part)), &length);
+    env->ReleaseStringUTFChars(part, chars);
+    if (utf8 == nullptr)
+        return false;
+    out->assign(utf8, length);
+    delete[] utf8;
+    return true;
+}
+
+jobject NewUrl(JNIEnv* env, jclass urlClass, const std::string& spec)
+{
+    jmethodID init = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
+    if (Failed(env, init))
+        return nullptr;
+    jstring text = env->NewStringUTF(Utf8ToModifiedUtf8(spec).c_str());
+    if (Failed(env, text))
+        return nullptr;
+    jobject url = env->NewObject(urlClass, init, text);
+    return Failed(env, url) ? nullptr : url;
+}
+
+bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool inJar)
+{
+    std::string protocol;
+    if (!GetUrlPart(env, url, "getProtocol", &protocol))
+        return false;
+
+    if (protocol == "jar" && !inJar) {
+        // "jar:<archive URL>!/<entry>": the archive's URL ends at the first "!/".
+        std::string path;
+        if (!GetUrlPart(env, url, "getPath", &path))
+            return false;
+        const std::size_t separator = path.find("!/");
+        if (separator == std::string::npos)
+            return false;
+        jobject archive = NewUrl(env, env->GetObjectClass(url), path.substr(0, separator));
+        return archive != nullptr && Check(env, archive, opened, /*inJar=*/true);
+    }
+    if (protocol != "file")
+        return !inJar;
+
+    // Java's file handler reads these hosts as this machine; any other it
+    // tries by FTP, which the network timeouts bound.
+    std::string host;
+    if (!GetUrlPart(env, url, "getHost", &host))
+        return false;
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if (!host.empty() && host != "~" && host != "localhost")
+        return !inJar;
+
+    std::string path;
+    std::string decoded;
+    if (!GetUrlPart(env, url, "getPath", &path) || !DecodeUrlPath(path, &decoded))
+        return false;
+    *opened = std::make_unique<DocumentFile>(DocumentFile::PathOfUrlPath(decoded));
+    return (*opened)->IsRegular();
+}
+
+} // namespace
+
+bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened)
+{
+    if (env->PushLocalFrame(16) != JNI_OK) {
+        env->ExceptionClear();
+        return false;
+    }
+    const bool fetchable = Check(env, url, opened, /*inJar=*/false);
+    env->PopLocalFrame(nullptr);
+    return fetchable;
+}
