@@ -3,8 +3,8 @@
 // FAKE_JVM_RESULT (JNI_OK, or a refusal) with a VM and an environment that
 // know just enough for the engine's start (System.setProperty, which it
 // prints; none of the classes of its optional settings) and its deadline's
-// guard thread (attaching, the tool interface's
-// capabilities, detaching: printed too), and for its end (DestroyJavaVM).
+// guard thread (attaching, the tool interface's capabilities, detaching:
+// printed too), and for its end (DestroyJavaVM).
 // Defined here, as in a VM library, so that jni.h declares the entry point exported.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
