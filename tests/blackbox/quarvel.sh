@@ -86,6 +86,22 @@ expect_clean_exit() {
   [ "$status" -eq 0 ] || fail "exit status $status $1"
 }
 
+# An installed launcher, started from another folder on a fixture's name
+# relative to there: the title is the absolute path, the view the text, and
+# closing the window ends the program cleanly.
+run_launcher() {
+  local launcher=$1 fixture=$2 text=$3
+  mkdir "$scratch/documents"
+  cp "$QUARVEL_FIXTURES/$fixture" "$scratch/documents/"
+  cd "$scratch/documents"
+  "$launcher" "$fixture" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$scratch/documents/$fixture")
+  wait_for_text "$window" "$text"
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+}
+
 cd "$QUARVEL_STAGE"
 
 case "${1:-}" in
@@ -213,16 +229,7 @@ runs-when-installed)
   grep -qx "Path=$scratch/prefix/lib/quarvel" "$scratch/prefix/share/applications/quarvel.desktop" ||
     fail "the desktop entry does not start the program in its run folder"
 
-  # Started by its launcher from elsewhere, on a path relative to there.
-  mkdir "$scratch/documents"
-  cp "$QUARVEL_FIXTURES/hello.docx" "$scratch/documents/"
-  cd "$scratch/documents"
-  "$scratch/prefix/bin/quarvel" hello.docx 2>"$scratch/stderr" &
-  pid=$!
-  window=$(window_titled "$scratch/documents/hello.docx")
-  wait_for_text "$window" "Quarvel DOCX fixture"
-  "$XCLOSE" "$window"
-  expect_clean_exit "after its window was closed"
+  run_launcher "$scratch/prefix/bin/quarvel" hello.docx "Quarvel DOCX fixture"
   ;;
 
 shows-its-window-while-a-document-hangs)
@@ -271,15 +278,7 @@ runs-from-the-package)
   # machine's own, and started by its launcher from elsewhere.
   : "${QUARVEL_DEB:?}"
   dpkg-deb -x "$QUARVEL_DEB" "$scratch/root"
-  mkdir "$scratch/documents"
-  cp "$QUARVEL_FIXTURES/hello.pdf" "$scratch/documents/"
-  cd "$scratch/documents"
-  "$scratch/root/usr/bin/quarvel" hello.pdf 2>"$scratch/stderr" &
-  pid=$!
-  window=$(window_titled "$scratch/documents/hello.pdf")
-  wait_for_text "$window" "Quarvel PDF fixture"
-  "$XCLOSE" "$window"
-  expect_clean_exit "after its window was closed"
+  run_launcher "$scratch/root/usr/bin/quarvel" hello.pdf "Quarvel PDF fixture"
   ;;
 
 *)
