@@ -9,10 +9,12 @@ build/bench/results.png.
 
 import argparse
 import os
+import random
 import statistics
 import subprocess
 import sys
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -21,6 +23,9 @@ STAGE = os.path.join(BUILD, "stage")
 BIN = os.path.join(BUILD, "bench")
 FIXTURES = os.path.join(ROOT, "tests", "fixtures")
 JAR = os.path.join(STAGE, "tika-app-1.4.jar")
+
+sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
+import make_pdf  # noqa: E402  (the tests' PDF writer)
 
 DOCUMENTS = [
     ("text", os.path.join(FIXTURES, "hello.txt")),
@@ -40,9 +45,59 @@ ENGINE_PROPERTIES = [
     "-Djavax.xml.accessExternalSchema=",
     "-Djavax.xml.accessExternalStylesheet=",
     "-Djdk.xml.entityExpansionLimit=64000",
+    "-Dlog4j.defaultInitOverride=true",
 ]
 
+# The large document: a PDF of this many pages, typeset as word processors and
+# TeX write theirs.
+LARGE_PDF_PAGES = 236
+# How long the engine sits idle after the large PDF before its memory is
+# taken.
+IDLE_SECONDS = 30
+
 ENV = {k: v for k, v in os.environ.items() if k != "JAVA_TOOL_OPTIONS"}
+# The runtime that the engine finds (JAVA_HOME when set) runs Tika's own
+# tools too.
+JAVA = os.path.join(ENV["JAVA_HOME"], "bin", "java") if ENV.get("JAVA_HOME") else "java"
+
+
+def typeset_pdf(pages, path, seed=1):
+    """Writes a PDF of `pages` pages of running text as typesetters lay it
+    out: each line placed on its own, words set in runs of a few, each run in
+    one of four fonts and sizes, with the space between words given as a
+    kerning adjustment inside a TJ array. Page N begins "Page N of PAGES"."""
+    fonts = [b"Helvetica", b"Helvetica-Bold", b"Times-Roman", b"Times-Italic"]
+    rng = random.Random(seed)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None]
+    for name in fonts:
+        objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /" + name
+                       + b" /Encoding /WinAnsiEncoding >>")
+    resources = b" ".join(b"/F%d %d 0 R" % (i + 1, i + 3) for i in range(len(fonts)))
+    kids = []
+    for page in range(1, pages + 1):
+        ops = [b"BT", b"/F1 10 Tf", b"56 760 Td", b"(Page %d of %d) Tj" % (page, pages)]
+        for _ in range(make_pdf.LINES_PER_PAGE - 1):
+            ops.append(b"0 -16 Td")
+            words = [rng.choice(make_pdf.WORDS) for _ in range(rng.randint(9, 13))]
+            words[0] = words[0].capitalize()
+            words[-1] += "."
+            for first in range(0, len(words), 4):
+                ops.append(b"/F%d %d Tf" % (rng.randint(1, len(fonts)), rng.choice((9, 10, 11))))
+                kerned = [b"(%s) %d" % (w.encode("latin-1"), -rng.randint(200, 300))
+                        for w in words[first:first + 4]]
+                ops.append(b"[" + b" ".join(kerned) + b"] TJ")
+        ops.append(b"ET")
+        data = zlib.compress(b"\n".join(ops))
+        number = len(objects) + 1
+        kids.append(b"%d 0 R" % number)
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]"
+                       b" /Resources << /Font << " + resources + b" >> >>"
+                       b" /Contents %d 0 R >>" % (number + 1))
+        objects.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data)
+                       + data + b"\nendstream")
+    objects[1] = (b"<< /Type /Pages /Kids [" + b" ".join(kids) + b"] /Count %d >>" % pages)
+    with open(path, "wb") as out:
+        out.write(make_pdf.pdf_file(objects))
 
 
 def run(cmd, **kw):
@@ -71,7 +126,7 @@ def wall_and_cpu_ms(cmd):
 
 
 def java_loop(*args):
-    return run(["java", "-cp", JAR + os.pathsep + os.path.join(BIN, "classes")]
+    return run([JAVA, "-cp", JAR + os.pathsep + os.path.join(BIN, "classes")]
                + ENGINE_PROPERTIES + ["WarmLoop"] + list(args))
 
 
@@ -114,7 +169,7 @@ def measure(repeats, batches):
     for _ in range(repeats):
         q.append(xwait("map", "--", quarvel))
         f.append(xwait("map", "--", floor))
-        g.append(xwait("map", "--", "java", "-jar", JAR))
+        g.append(xwait("map", "--", JAVA, "-jar", JAR))
     figures.append(Figure("Start-up (ms) vs floor", "≤ 1.3", 1.3,
                           [x[1] for x in q], [x[1] for x in f]))
     figures.append(Figure("Start-up, CPU ms, vs floor", "(≤ 1.3)", 1.3,
@@ -132,11 +187,25 @@ def measure(repeats, batches):
         q, c = [], []
         for _ in range(repeats):
             q.append(xwait("title", path, "--", quarvel, path))
-            c.append(wall_and_cpu_ms(["java", "-jar", JAR, "--text", path]))
+            c.append(wall_and_cpu_ms([JAVA, "-jar", JAR, "--text", path]))
         figures.append(Figure("First text (ms), %s, vs `--text`" % label,
                               "< 1.0", 0.9999, [x[0] for x in q], [x[0] for x in c]))
         figures.append(Figure("First text, CPU ms, %s, vs `--text`" % label,
                               "(< 1.0)", 0.9999, [x[2] for x in q], [x[1] for x in c]))
+
+    # The same for a large PDF, whose text is most of the work.
+    large = os.path.join(BIN, "typeset-%d.pdf" % LARGE_PDF_PAGES)
+    typeset_pdf(LARGE_PDF_PAGES, large)
+    large_label = "PDF, %d typeset pages" % LARGE_PDF_PAGES
+    print("first text, %s..." % large_label, file=sys.stderr)
+    q, c = [], []
+    for _ in range(repeats):
+        q.append(xwait("title", large, "--", quarvel, large))
+        c.append(wall_and_cpu_ms([JAVA, "-jar", JAR, "--text", large]))
+    figures.append(Figure("First text (ms), %s, vs `--text`" % large_label,
+                          "< 1.0", 0.9999, [x[0] for x in q], [x[0] for x in c]))
+    figures.append(Figure("First text, CPU ms, %s, vs `--text`" % large_label,
+                          "(< 1.0)", 0.9999, [x[2] for x in q], [x[1] for x in c]))
 
     # 3. Warm extraction: the engine against the same calls in a pure-Java
     # loop, in turn in the engine's own VM (see engine_bench.cpp).
@@ -176,17 +245,61 @@ def measure(repeats, batches):
                           "—", float("inf"), engine[2000], engine[1000]))
     figures.append(Figure("Resident kB, plain Java, after 1,000 vs after 10 (comparison)",
                           "—", float("inf"), java[1000], java[10]))
+
+    # 5. Memory at rest: resident after the large PDF and 30 s idle, against
+    # after the small documents, in one process. The small PDF is the
+    # measure (same parser, same classes: only the size differs); the text
+    # file and the large PDF's own peak, taken at once, are for comparison.
+    print("idle memory...", file=sys.stderr)
+    text, pdf = DOCUMENTS[0][1], DOCUMENTS[1][1]
+    small = {text: [], pdf: []}
+    peak, rest = [], []
+    for _ in range(repeats):
+        out = run([os.path.join(BIN, "engine_bench"), "idle", str(IDLE_SECONDS), large,
+                   text, pdf])
+        for line in out.strip().splitlines():
+            words = line.split()
+            if words[0] == "small":
+                small[words[1]].append(float(words[2]))
+            elif words[0] == "large":
+                peak.append(float(words[1]))
+            elif words[0] == "idle" and int(words[1]) == IDLE_SECONDS:
+                rest.append(float(words[2]))
+    figures.append(Figure("Resident kB, %d s idle after the %d-page PDF vs after the 2-page PDF"
+                          % (IDLE_SECONDS, LARGE_PDF_PAGES), "≤ 1.5", 1.5, rest, small[pdf]))
+    figures.append(Figure("Resident kB, %d s idle after the %d-page PDF vs after the text "
+                          "(comparison)" % (IDLE_SECONDS, LARGE_PDF_PAGES),
+                          "—", float("inf"), rest, small[text]))
+    figures.append(Figure("Resident kB, at once after the %d-page PDF vs after the 2-page PDF "
+                          "(comparison: the peak kept)" % LARGE_PDF_PAGES,
+                          "—", float("inf"), peak, small[pdf]))
     return figures
 
 
-def table(figures, repeats):
+def setting(load):
+    """Where and how the figures were taken."""
+    java = subprocess.run([JAVA, "-version"], env=ENV, text=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT).stdout.splitlines()[0]
+    return ("Measured by `bench/run.sh` on %s with %s, %d processors, load average "
+            "%.1f when it began. What the figures are, and what they show: "
+            "[README.md](README.md)." % (time.strftime("%d %B %Y"), java, os.cpu_count(), load))
+
+
+def table(figures, repeats, load):
     lines = [
+        "# Benchmark results",
+        "",
+        setting(load),
+        "",
         "| Figure | Ours (median) | Against (median) | Ratio (median) | Ratio (min–max) | Goal | |",
         "|---|---:|---:|---:|---:|---|---|",
     ]
     lines += [f.row() for f in figures]
     lines.append("")
     lines.append("%d repetitions each, measured side by side in one run." % repeats)
+    lines.append("")
+    lines.append("![Benchmark ratios: bars are medians, whiskers the spread, "
+                 "black marks the goals](results.png)")
     return "\n".join(lines)
 
 
@@ -224,8 +337,9 @@ def main():
     parser.add_argument("--batches", type=int, default=10,
                         help="batches of 30 timed extractions per document in the warm figure")
     args = parser.parse_args()
+    load = os.getloadavg()[0]
     figures = measure(args.repeats, args.batches)
-    text = table(figures, args.repeats)
+    text = table(figures, args.repeats, load)
     print(text)
     with open(os.path.join(BIN, "results.md"), "w") as out:
         out.write(text + "\n")

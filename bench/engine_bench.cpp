@@ -13,6 +13,11 @@
 //        engine_bench memory DOCUMENT...
 //          resident kB after 10, 1,000 and 2,000 extractions, cycling
 //          through the documents: "COUNT KB" lines
+//        engine_bench idle SECONDS LARGE SMALL...
+//          resident kB after each SMALL document, then after LARGE and once
+//          a second while idle for SECONDS: "small DOCUMENT KB" lines,
+//          "large KB", then "idle T KB" lines (T in seconds since LARGE
+//          ended)
 // Runs in the run folder, where the Tika archive is.
 #include "jnicheck.h"
 #include "resident.h"
@@ -20,6 +25,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -155,19 +162,47 @@ int Memory(Tika& engine, int argc, char** argv)
     return 0;
 }
 
+// Resident memory at rest after a large document against after small ones.
+// Between documents the window waits in its event loop; here the calling
+// thread sleeps instead, and the VM's own threads are left to themselves.
+int Idle(Tika& engine, int argc, char** argv)
+{
+    const int seconds = std::atoi(argv[2]);
+    for (int d = 4; d < argc; ++d) {
+        if (!ExtractOnce(engine, argv[d]))
+            return 1;
+        std::printf("small %s %ld\n", argv[d], ResidentKilobytes());
+    }
+    if (!ExtractOnce(engine, argv[3]))
+        return 1;
+    std::printf("large %ld\n", ResidentKilobytes());
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    for (int t = 1; t <= seconds; ++t) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(t));
+        std::printf("idle %d %ld\n", t, ResidentKilobytes());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool warm = argc >= 7 && std::strcmp(argv[1], "warm") == 0;
     const bool memory = argc >= 3 && std::strcmp(argv[1], "memory") == 0;
-    if (!warm && !memory) {
+    const bool idle = argc >= 5 && std::strcmp(argv[1], "idle") == 0;
+    if (!warm && !memory && !idle) {
         std::fprintf(stderr, "usage: engine_bench warm CLASSFILE WARMUP BATCHES BATCH DOCUMENT...\n"
-                             "       engine_bench memory DOCUMENT...\n");
+                             "       engine_bench memory DOCUMENT...\n"
+                             "       engine_bench idle SECONDS LARGE SMALL...\n");
         return 2;
     }
     Tika engine;
     if (!engine.isExistJRE())
         return 1;
+    if (idle)
+        return Idle(engine, argc, argv);
     return warm ? Warm(engine, argc, argv) : Memory(engine, argc, argv);
 }

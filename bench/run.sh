@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Runs Quarvel's benchmarks (bench/bench.py) under a virtual display and
-# copies the table and the chart into bench/. Installs what it needs that the
-# tests do not: python3 with matplotlib. Not part of ./test.sh.
+# copies the table and the chart into bench/. Installs what it needs beyond
+# building and running (python3 with matplotlib, Xlib's headers, a virtual
+# display) and builds the benchmarks' own programs, which the default build
+# leaves out. Not part of ./test.sh.
 #
 # Usage: bench/run.sh [--repeats N] [--batches N]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 scripts/setup.sh
-scripts/install-packages.sh python3 python3-matplotlib
+scripts/install-packages.sh python3 python3-matplotlib libx11-dev xvfb xauth
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel 2 >/dev/null
+cmake --build build --parallel 2 --target quarvel stage bench_floor engine_bench xwait >/dev/null
 mkdir -p build/bench/classes
 javac -d build/bench/classes -cp build/stage/tika-app-1.4.jar bench/WarmLoop.java
 

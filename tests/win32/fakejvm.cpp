@@ -2,8 +2,9 @@
 // it exports "JNI_CreateJavaVM", prints what the engine passed it, and gives
 // FAKE_JVM_RESULT (JNI_OK, or a refusal) with a VM and an environment that
 // know just enough for the engine's start (System.setProperty, which it
-// prints) and its deadline's guard thread (attaching, the tool interface's
-// capabilities, detaching: printed too), and for its end (DestroyJavaVM).
+// prints; none of the classes of its optional settings) and its deadline's
+// guard thread (attaching, the tool interface's capabilities, detaching:
+// printed too), and for its end (DestroyJavaVM).
 // Defined here, as in a VM library, so that jni.h declares the entry point exported.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
@@ -13,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -102,8 +104,13 @@ jobject JNICALL PopLocalFrame(JNIEnv*, jobject)
     return nullptr;
 }
 
+// Like a runtime image without the management module, and with no Tika
+// archive on the class path: the engine's settings for those find nothing.
 jclass JNICALL FindClass(JNIEnv*, const char* name)
 {
+    for (const char* absent : {"org/apache/", "java/lang/management/"})
+        if (std::strncmp(name, absent, std::strlen(absent)) == 0)
+            return nullptr;
     return reinterpret_cast<jclass>(const_cast<char*>(name));
 }
 

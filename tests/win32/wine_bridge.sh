@@ -95,7 +95,8 @@ safe_properties() {
       javax.xml.parsers.DocumentBuilderFactory=com.sun.org.apache.xerces.internal.jaxp.DocumentBuilderFactoryImpl \
       javax.xml.accessExternalDTD= javax.xml.accessExternalSchema= \
       javax.xml.accessExternalStylesheet= jdk.xml.entityExpansionLimit=64000 \
-      sun.net.client.defaultConnectTimeout=10000 sun.net.client.defaultReadTimeout=10000; do
+      sun.net.client.defaultConnectTimeout=10000 sun.net.client.defaultReadTimeout=10000 \
+      log4j.defaultInitOverride=true; do
     printf 'java/lang/System.setProperty %s\n' "$property"
   done
 }
