@@ -136,7 +136,9 @@ bool SetSafeProperties(JNIEnv* env)
     return true;
 }
 
-// Settings for the running VM, made once it is up. Each one is an
+// Settings for the running VM, made before its first extraction rather than
+// as it starts: loading log4j from the Tika archive and the management bean
+// costs some 80 ms, which the window need not wait for. Each one is an
 // improvement, not a safeguard: where the class path or the VM lacks what it
 // needs (no Tika archive, a runtime without HotSpot's flags) it is skipped,
 // silently, and the engine works as it would without it.
@@ -281,8 +283,6 @@ Tika::Tika()
     // A VM that cannot be made safe for untrusted documents is not used.
     if (env != nullptr && !SetSafeProperties(env))
         env = nullptr;
-    if (env != nullptr)
-        TuneRunningVm(env);
     if (env != nullptr) {
         m_deadline = std::make_unique<Deadline>(vm, env, kExtractionDeadline);
         if (!m_deadline->IsReady())
@@ -321,6 +321,10 @@ int Tika::ParseText(const char* url, char** text)
 {
     if (!isExistJRE())
         return -1;
+    if (!m_tuned) {
+        TuneRunningVm(env);
+        m_tuned = true;
+    }
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
         return -1;

@@ -58,4 +58,6 @@ private:
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
     std::unique_ptr<Deadline> m_deadline;
+    bool m_tuned = false; // the VM's settings for extractions are made
+
 };

@@ -1,9 +1,10 @@
-// What the engine sets in its VM once it is up: log4j, which Tika's PDF
+// What the engine sets in its VM before its first extraction: log4j, which Tika's PDF
 // parser logs through, at WARN on standard error; and HotSpot's flags that
 // hand an idle heap back to the system. Runs in the run folder with the real
 // archive; the VM is reached from here through JNI as any native code in the
 // process could reach it.
 #include "engine_fixture.h"
+#include "jnicheck.h"
 #include "stderr_capture.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ public:
         if (m == nullptr)
             return false;
         m_env->CallVoidMethod(object, m, argument);
-        return !Failed(object);
+        return !Raised(m_env);
     }
 
     jclass Class(const char* name)
@@ -113,15 +114,7 @@ private:
         return Failed(m) ? nullptr : m;
     }
 
-    bool Failed(const void* result)
-    {
-        if (m_env->ExceptionCheck()) {
-            m_env->ExceptionDescribe();
-            m_env->ExceptionClear();
-            return true;
-        }
-        return result == nullptr;
-    }
+    bool Failed(const void* result) { return ::Failed(m_env, result); }
 
     JNIEnv* m_env;
 };
@@ -175,6 +168,7 @@ TEST(TikaVmSettings, PdfParserLogsOnlyWarningsToStandardError)
 TEST(TikaVmSettings, IdleHeapIsHandedBack)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
+    ASSERT_GT(FromFile(QUARVEL_FIXTURES "/hello.txt").result, 0);
     JNIEnv* env = VmEnv();
     ASSERT_NE(env, nullptr);
     Java java(env);
