@@ -9,7 +9,10 @@ scripts/setup.sh --test
 # The toolkit for the Windows program: built once per machine into a cache
 # outside the clone, reused afterwards.
 if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
-  scripts/build-win32-toolkit.sh >/dev/null
+  # Its sources are pinned; should they no longer be served, the Windows
+  # program's tests are reported as skipped rather than failing the run.
+  scripts/build-win32-toolkit.sh >/dev/null ||
+    echo "test.sh: the Windows toolkit could not be built; the Windows program's tests are skipped" >&2
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -24,6 +24,13 @@ wxString Decode(const char* utf8, std::size_t length)
     return wxString::FromUTF8(text.data(), text.size());
 }
 
+// Where strings are UTF-16 (Windows), a character beyond the Basic
+// Multilingual Plane is two units, and no break may come between them.
+bool IsTrailingSurrogate(wxUniChar c)
+{
+    return c.GetValue() >= 0xDC00 && c.GetValue() <= 0xDFFF;
+}
+
 // Whether some line, word or run of marks is too long for the view.
 bool NeedsBreaks(const wxString& text)
 {
@@ -35,6 +42,8 @@ bool NeedsBreaks(const wxString& text)
             line = word = marks = 0;
             continue;
         }
+        if (IsTrailingSurrogate(c))
+            continue;
         marks = IsCombiningMark(c) ? marks + 1 : 0;
         word = MayBreakAfter(c) ? 0 : word + 1;
         if (++line > kViewMaxLineLength || word > kViewMaxWordLength ||
@@ -68,6 +77,13 @@ wxString TextForView(const char* utf8, std::size_t length)
     for (const wxUniChar c : text) {
         if (c == '\n') {
             newLine();
+            continue;
+        }
+        if (IsTrailingSurrogate(c)) {
+            const bool mayBreakHere = afterBreak == shown.length();
+            shown += c;
+            if (mayBreakHere)
+                afterBreak = shown.length();
             continue;
         }
         if (IsCombiningMark(c)) {

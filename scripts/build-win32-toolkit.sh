@@ -195,7 +195,7 @@ touch "$stage/.complete"
 # A run beside this one may have finished first; its result is as good.
 if [ ! -f "$prefix/.complete" ]; then
   rm -rf "$prefix"
-  mv -T "$stage" "$prefix"
+  mv -T "$stage" "$prefix" 2>/dev/null || [ -f "$prefix/.complete" ]
 fi
 step "done: $prefix"
 echo "$prefix"

@@ -22,7 +22,7 @@ mkdir "$scratch/quarvel"
 # such as build trees), and the Tika archive.
 if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git -C "$here" ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ -e "$here/$f" ] && printf '%s\0' "$f"; done |
+    while IFS= read -r -d '' f; do [ ! -e "$here/$f" ] || printf '%s\0' "$f"; done |
     tar -C "$here" --null -T - -cf - | tar -C "$scratch/quarvel" -xf -
 else
   tar -C "$here" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$scratch/quarvel" -xf -

@@ -17,16 +17,16 @@ esac
 
 # Building and running: ./run.sh installs these and nothing else.
 run_packages=(
-  cmake g++ make
-  libwxgtk3.2-dev
+  cmake g++ make pkg-config
+  libwxgtk3.2-dev libgtk-3-dev
   default-jdk-headless maven
   gettext
 )
 
 # What only the tests use: ./test.sh installs these as well.
 test_packages=(
-  googletest libgtest-dev pkg-config
-  libgtk-3-dev libx11-dev
+  googletest libgtest-dev
+  libx11-dev
   xvfb xauth xdotool xclip x11-utils
   locales
   desktop-file-utils appstream libxml2-utils man-db
@@ -48,10 +48,10 @@ if $testing; then
   fi
 
   # The Windows program: its toolkit is cross-built from Debian's sources
-  # (apt-get source unpacks them with dpkg-dev), and its tests read the
-  # program file's icon back with icoutils.
+  # (apt-get source unpacks them with dpkg-dev, listed above), and its tests
+  # read the program file's icon back with icoutils.
   if [ "$(dpkg --print-architecture)" = amd64 ]; then
-    packages+=(dpkg-dev icoutils)
+    packages+=(icoutils)
   fi
 fi
 

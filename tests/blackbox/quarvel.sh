@@ -247,8 +247,13 @@ shows-its-window-while-a-document-hangs)
     ((SECONDS - started < 15)) || fail "no window titled 'Quarvel' within 15 s of the start"
     sleep 0.2
   done
-  sleep 1
-  busy=$("$CURSORSHAPE" "$window")
+  # The cursor over the view while it reads, sampled for a few seconds: on a
+  # busy machine the extraction may start a moment after the window shows.
+  shapes=()
+  for _ in $(seq 15); do
+    sleep 0.2
+    shapes+=("$("$CURSORSHAPE" "$window")")
+  done
 
   # Keys wait until the window answers again, after the engine's deadline:
   # then the URL prompt opens.
@@ -267,7 +272,9 @@ shows-its-window-while-a-document-hangs)
   for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
   sleep 0.5
   idle=$("$CURSORSHAPE" "$window")
-  [ "$busy" != "$idle" ] || fail "the cursor over the view was $busy while it read, as it is now"
+  busy=
+  for shape in "${shapes[@]}"; do [ "$shape" = "$idle" ] || busy=$shape; done
+  [ -n "$busy" ] || fail "the cursor over the view was $idle while it read, as it is now"
 
   "$XCLOSE" "$window"
   expect_clean_exit "after its window was closed"

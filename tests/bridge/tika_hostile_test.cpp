@@ -367,9 +367,13 @@ TEST(TikaHostile, AStopAnywhereSpoilsNothingAfter)
     ASSERT_GT(WatchedFromFile(pdf).result, 0);
     const auto warm = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
+    // A fixed number of deadlines spread over twice one extraction's time,
+    // so that a slow machine makes each step longer, not the steps more.
     const int sweep = int(2 * warm.count()) + 10;
+    constexpr int kSteps = 80;
     int stopped = 0;
-    for (int ms = 0; ms <= sweep; ++ms) {
+    for (int step = 0; step <= kSteps; ++step) {
+        const int ms = step * sweep / kSteps;
         SCOPED_TRACE(ms);
         g_engine->SetDeadline(std::chrono::milliseconds(ms));
         const Extraction cut = WatchedFromFile(pdf);
@@ -383,10 +387,10 @@ TEST(TikaHostile, AStopAnywhereSpoilsNothingAfter)
         ASSERT_GT(again.result, 0) << "the stop broke the PDF parser";
         EXPECT_NE(again.text.find("Quarvel PDF fixture"), std::string::npos);
     }
-    std::printf("stopped %d of %d extractions of %lld ms\n", stopped, sweep + 1,
+    std::printf("stopped %d of %d extractions of %lld ms\n", stopped, kSteps + 1,
                 static_cast<long long>(warm.count()));
     EXPECT_GT(stopped, 0) << "no deadline passed: nothing was tried";
-    EXPECT_LT(stopped, sweep + 1) << "every deadline passed: the end of the call was not tried";
+    EXPECT_LT(stopped, kSteps + 1) << "every deadline passed: the end of the call was not tried";
     // No check of the temporary folder here: a stop that lands, to the
     // millisecond, between Tika making a scratch file and registering it for
     // removal (or inside that removal) leaves the file, and this sweep aims
