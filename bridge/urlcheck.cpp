@@ -89,11 +89,6 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
 
 bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened)
 {
-    if (env->PushLocalFrame(16) != JNI_OK) {
-        env->ExceptionClear();
-        return false;
-    }
-    const bool fetchable = Check(env, url, opened, /*inJar=*/false);
-    env->PopLocalFrame(nullptr);
-    return fetchable;
+    LocalFrame frame(env, 16);
+    return frame.IsPushed() && Check(env, url, opened, /*inJar=*/false);
 }
