@@ -35,15 +35,15 @@ bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
     return true;
 }
 
-jobject NewUrl(JNIEnv* env, jclass urlClass, const std::string& spec)
+jobject NewUrl(JNIEnv* env, jclass urlClass, const std::string& text)
 {
     jmethodID init = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
     if (Failed(env, init))
         return nullptr;
-    jstring text = env->NewStringUTF(Utf8ToModifiedUtf8(spec).c_str());
-    if (Failed(env, text))
+    jstring javaText = env->NewStringUTF(Utf8ToModifiedUtf8(text).c_str());
+    if (Failed(env, javaText))
         return nullptr;
-    jobject url = env->NewObject(urlClass, init, text);
+    jobject url = env->NewObject(urlClass, init, javaText);
     return Failed(env, url) ? nullptr : url;
 }
 
