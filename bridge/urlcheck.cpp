@@ -55,13 +55,15 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
 
     if (protocol == "jar" && !inJar) {
         // "jar:<archive URL>!/<entry>": the archive's URL ends at the first "!/".
-        std::string path;
-        if (!GetUrlPart(env, url, "getPath", &path))
+        // Java looks for it in getFile(), query included: a "?" may stand
+        // before the "!/".
+        std::string file;
+        if (!GetUrlPart(env, url, "getFile", &file))
             return false;
-        const std::size_t separator = path.find("!/");
+        const std::size_t separator = file.find("!/");
         if (separator == std::string::npos)
             return false;
-        jobject archive = NewUrl(env, env->GetObjectClass(url), path.substr(0, separator));
+        jobject archive = NewUrl(env, env->GetObjectClass(url), file.substr(0, separator));
         return archive != nullptr && Check(env, archive, opened, /*inJar=*/true);
     }
     if (protocol != "file")
@@ -77,9 +79,12 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
     if (!host.empty() && host != "~" && host != "localhost")
         return !inJar;
 
+    // Java reads a file by its URL's path, but opens an archive by the path
+    // and the query: "file:/tmp/x?a" is the archive "/tmp/x?a".
     std::string path;
     std::string decoded;
-    if (!GetUrlPart(env, url, "getPath", &path) || !DecodeUrlPath(path, &decoded))
+    if (!GetUrlPart(env, url, inJar ? "getFile" : "getPath", &path)
+        || !DecodeUrlPath(path, &decoded))
         return false;
     *opened = std::make_unique<DocumentFile>(DocumentFile::PathOfUrlPath(decoded));
     return (*opened)->IsRegular();
