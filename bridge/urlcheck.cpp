@@ -70,14 +70,20 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
         return !inJar;
 
     // Java's file handler reads these hosts as this machine; any other it
-    // tries by FTP, which the network timeouts bound.
+    // tries by FTP, which the network timeouts bound. On Windows it first
+    // opens the share "\\host\...", which can block in the kernel for good.
     std::string host;
     if (!GetUrlPart(env, url, "getHost", &host))
         return false;
     std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    if (!host.empty() && host != "~" && host != "localhost")
+    if (!host.empty() && host != "~" && host != "localhost") {
+#ifdef _WIN32
+        return false;
+#else
         return !inJar;
+#endif
+    }
 
     // Java reads a file by its URL's path, but opens an archive by the path
     // and the query: "file:/tmp/x?a" is the archive "/tmp/x?a".
