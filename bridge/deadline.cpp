@@ -31,43 +31,38 @@ Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds length)
 // The references the guard needs, made on the guarded thread.
 bool Deadline::Start(JNIEnv* env)
 {
-    if (env->PushLocalFrame(8) != JNI_OK) {
-        env->ExceptionClear();
+    LocalFrame frame(env, 8);
+    if (!frame.IsPushed())
         return false;
-    }
-    const bool made = [&] {
-        jclass threadClass = env->FindClass("java/lang/Thread");
-        if (Failed(env, threadClass))
-            return false;
-        jmethodID currentThread =
-            env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-        if (Failed(env, currentThread))
-            return false;
-        m_interrupted = env->GetStaticMethodID(threadClass, "interrupted", "()Z");
-        if (Failed(env, m_interrupted))
-            return false;
-        jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
-        if (Failed(env, thread))
-            return false;
-        jclass errorClass = env->FindClass("java/lang/Error");
-        if (Failed(env, errorClass))
-            return false;
-        jmethodID errorInit = env->GetMethodID(errorClass, "<init>", "(Ljava/lang/String;)V");
-        if (Failed(env, errorInit))
-            return false;
-        jstring message = env->NewStringUTF("extraction deadline passed");
-        if (Failed(env, message))
-            return false;
-        jobject error = env->NewObject(errorClass, errorInit, message);
-        if (Failed(env, error))
-            return false;
-        m_threadClass = static_cast<jclass>(env->NewGlobalRef(threadClass));
-        m_thread = env->NewGlobalRef(thread);
-        m_error = static_cast<jthrowable>(env->NewGlobalRef(error));
-        return !Failed(env, m_threadClass) && !Failed(env, m_thread) && !Failed(env, m_error);
-    }();
-    env->PopLocalFrame(nullptr);
-    return made;
+    jclass threadClass = env->FindClass("java/lang/Thread");
+    if (Failed(env, threadClass))
+        return false;
+    jmethodID currentThread =
+        env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
+    if (Failed(env, currentThread))
+        return false;
+    m_interrupted = env->GetStaticMethodID(threadClass, "interrupted", "()Z");
+    if (Failed(env, m_interrupted))
+        return false;
+    jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
+    if (Failed(env, thread))
+        return false;
+    jclass errorClass = env->FindClass("java/lang/Error");
+    if (Failed(env, errorClass))
+        return false;
+    jmethodID errorInit = env->GetMethodID(errorClass, "<init>", "(Ljava/lang/String;)V");
+    if (Failed(env, errorInit))
+        return false;
+    jstring message = env->NewStringUTF("extraction deadline passed");
+    if (Failed(env, message))
+        return false;
+    jobject error = env->NewObject(errorClass, errorInit, message);
+    if (Failed(env, error))
+        return false;
+    m_threadClass = static_cast<jclass>(env->NewGlobalRef(threadClass));
+    m_thread = env->NewGlobalRef(thread);
+    m_error = static_cast<jthrowable>(env->NewGlobalRef(error));
+    return !Failed(env, m_threadClass) && !Failed(env, m_thread) && !Failed(env, m_error);
 }
 
 Deadline::~Deadline()

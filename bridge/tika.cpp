@@ -14,33 +14,6 @@ namespace {
 
 const char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
 
-// The GUI thread never returns to Java, so local references would live until
-// the VM dies: every extraction runs in a local frame of its own.
-class LocalFrame
-{
-public:
-    LocalFrame(JNIEnv* env, jint capacity)
-        : m_env(env)
-        , m_pushed(env->PushLocalFrame(capacity) == JNI_OK)
-    {
-        if (!m_pushed)
-            m_env->ExceptionClear();
-    }
-    ~LocalFrame()
-    {
-        if (m_pushed)
-            m_env->PopLocalFrame(nullptr);
-    }
-    LocalFrame(const LocalFrame&) = delete;
-    LocalFrame& operator=(const LocalFrame&) = delete;
-
-    bool IsPushed() const { return m_pushed; }
-
-private:
-    JNIEnv* m_env;
-    bool m_pushed;
-};
-
 class StringUTFChars
 {
 public:

@@ -35,15 +35,15 @@ bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
     return true;
 }
 
-jobject NewUrl(JNIEnv* env, jclass urlClass, const std::string& spec)
+jobject NewUrl(JNIEnv* env, jclass urlClass, const std::string& text)
 {
     jmethodID init = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
     if (Failed(env, init))
         return nullptr;
-    jstring text = env->NewStringUTF(Utf8ToModifiedUtf8(spec).c_str());
-    if (Failed(env, text))
+    jstring javaText = env->NewStringUTF(Utf8ToModifiedUtf8(text).c_str());
+    if (Failed(env, javaText))
         return nullptr;
-    jobject url = env->NewObject(urlClass, init, text);
+    jobject url = env->NewObject(urlClass, init, javaText);
     return Failed(env, url) ? nullptr : url;
 }
 
@@ -55,31 +55,42 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
 
     if (protocol == "jar" && !inJar) {
         // "jar:<archive URL>!/<entry>": the archive's URL ends at the first "!/".
-        std::string path;
-        if (!GetUrlPart(env, url, "getPath", &path))
+        // Java looks for it in getFile(), query included: a "?" may stand
+        // before the "!/".
+        std::string file;
+        if (!GetUrlPart(env, url, "getFile", &file))
             return false;
-        const std::size_t separator = path.find("!/");
+        const std::size_t separator = file.find("!/");
         if (separator == std::string::npos)
             return false;
-        jobject archive = NewUrl(env, env->GetObjectClass(url), path.substr(0, separator));
+        jobject archive = NewUrl(env, env->GetObjectClass(url), file.substr(0, separator));
         return archive != nullptr && Check(env, archive, opened, /*inJar=*/true);
     }
     if (protocol != "file")
         return !inJar;
 
     // Java's file handler reads these hosts as this machine; any other it
-    // tries by FTP, which the network timeouts bound.
+    // tries by FTP, which the network timeouts bound. On Windows it first
+    // opens the share "\\host\...", which can block in the kernel for good.
     std::string host;
     if (!GetUrlPart(env, url, "getHost", &host))
         return false;
     std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    if (!host.empty() && host != "~" && host != "localhost")
+    if (!host.empty() && host != "~" && host != "localhost") {
+#ifdef _WIN32
+        return false;
+#else
         return !inJar;
+#endif
+    }
 
+    // Java reads a file by its URL's path, but opens an archive by the path
+    // and the query: "file:/tmp/x?a" is the archive "/tmp/x?a".
     std::string path;
     std::string decoded;
-    if (!GetUrlPart(env, url, "getPath", &path) || !DecodeUrlPath(path, &decoded))
+    if (!GetUrlPart(env, url, inJar ? "getFile" : "getPath", &path)
+        || !DecodeUrlPath(path, &decoded))
         return false;
     *opened = std::make_unique<DocumentFile>(DocumentFile::PathOfUrlPath(decoded));
     return (*opened)->IsRegular();
@@ -89,11 +100,6 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
 
 bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened)
 {
-    if (env->PushLocalFrame(16) != JNI_OK) {
-        env->ExceptionClear();
-        return false;
-    }
-    const bool fetchable = Check(env, url, opened, /*inJar=*/false);
-    env->PopLocalFrame(nullptr);
-    return fetchable;
+    LocalFrame frame(env, 16);
+    return frame.IsPushed() && Check(env, url, opened, /*inJar=*/false);
 }

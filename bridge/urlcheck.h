@@ -13,7 +13,8 @@
 // - a file URL on this host must name a regular file (see DocumentFile);
 //   that file is opened into *opened, to be kept open while it is read;
 // - a jar URL must hold a file URL, which must pass the same check: Java
-//   copies a remote archive whole into a temporary file before it reads it.
+//   copies a remote archive whole into a temporary file before it reads it;
+// - on Windows, a file URL must name this host: another is a share.
 // Everything else is left to the network timeouts and the deadline.
 // Leaves no exception pending.
 bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened);

@@ -277,6 +277,10 @@ TEST(TikaHostile, EveryExtractionEndsByTheDeadline)
     ASSERT_EQ(GenerateCorpus(corpus, "http://127.0.0.1:9/unused", scratch.path() / "unused"), 0);
     const std::string fifo = (corpus / "fifo.txt").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Java opens an archive by its URL's path and query: "entry.jar?a", the
+    // FIFO, not "entry.jar", the archive beside it.
+    const std::string jarWithQuery = (corpus / "entry.jar").string() + "?a";
+    ASSERT_EQ(mkfifo(jarWithQuery.c_str(), 0600), 0);
     const std::string latin1 = (corpus / "caf\xE9.txt").string();
     std::ofstream(latin1) << "Quarvel Latin-1 name\n";
     const std::string directory = (corpus / "a-directory").string();
@@ -318,6 +322,7 @@ TEST(TikaHostile, EveryExtractionEndsByTheDeadline)
         {"remote jar", [&] { return FromUrl("jar:" + remoteJar); }, Expect::Failure, nullptr},
         {"remote jar, spelt as Java allows", [&] { return FromUrl("\t url:JAR:" + remoteJar); }, Expect::Failure, nullptr},
         {"remote jar inside a local jar URL", [&] { return FromUrl("jar:jar:" + remoteJar + "!/b.txt"); }, Expect::Failure, nullptr},
+        {"FIFO as a jar whose URL has a query", [&] { return FromUrl("jar:file://" + jarWithQuery + "!/a.txt?b"); }, Expect::Failure, nullptr},
         {"local jar", [&] { return FromUrl("jar:file://" + (corpus / "entry.jar").string() + "!/a.txt"); }, Expect::Text, "Quarvel jar entry"},
     };
     const fs::path normal = fs::path(QUARVEL_FIXTURES) / "hello.txt";

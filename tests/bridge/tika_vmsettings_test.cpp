@@ -146,6 +146,9 @@ TEST(TikaVmSettings, PdfParserLogsOnlyWarningsToStandardError)
     StderrCapture extraction;
     ASSERT_GT(FromFile(QUARVEL_FIXTURES "/hello.pdf").result, 0);
     EXPECT_EQ(extraction.Text().find("log4j"), std::string::npos) << extraction.Text();
+    // The capture hides this text from the test run's check for the JNI
+    // checker's warnings.
+    EXPECT_EQ(extraction.Text().find("WARNING"), std::string::npos) << extraction.Text();
 
     JNIEnv* env = VmEnv();
     ASSERT_NE(env, nullptr);
