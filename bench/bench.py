@@ -181,8 +181,12 @@ def measure(repeats, batches):
 
     # 2. First text: from start to the document's text shown (the window
     # takes the document's path as its title as it fills the view), against
-    # the command-line tool's run to its end.
-    for label, path in DOCUMENTS:
+    # the command-line tool's run to its end; last, a large PDF, whose text is
+    # most of the work.
+    large = os.path.join(BIN, "typeset-%d.pdf" % LARGE_PDF_PAGES)
+    typeset_pdf(LARGE_PDF_PAGES, large)
+    large_label = "PDF, %d typeset pages" % LARGE_PDF_PAGES
+    for label, path in DOCUMENTS + [(large_label, large)]:
         print("first text, %s..." % label, file=sys.stderr)
         q, c = [], []
         for _ in range(repeats):
@@ -192,20 +196,6 @@ def measure(repeats, batches):
                               "< 1.0", 0.9999, [x[0] for x in q], [x[0] for x in c]))
         figures.append(Figure("First text, CPU ms, %s, vs `--text`" % label,
                               "(< 1.0)", 0.9999, [x[2] for x in q], [x[1] for x in c]))
-
-    # The same for a large PDF, whose text is most of the work.
-    large = os.path.join(BIN, "typeset-%d.pdf" % LARGE_PDF_PAGES)
-    typeset_pdf(LARGE_PDF_PAGES, large)
-    large_label = "PDF, %d typeset pages" % LARGE_PDF_PAGES
-    print("first text, %s..." % large_label, file=sys.stderr)
-    q, c = [], []
-    for _ in range(repeats):
-        q.append(xwait("title", large, "--", quarvel, large))
-        c.append(wall_and_cpu_ms([JAVA, "-jar", JAR, "--text", large]))
-    figures.append(Figure("First text (ms), %s, vs `--text`" % large_label,
-                          "< 1.0", 0.9999, [x[0] for x in q], [x[0] for x in c]))
-    figures.append(Figure("First text, CPU ms, %s, vs `--text`" % large_label,
-                          "(< 1.0)", 0.9999, [x[2] for x in q], [x[1] for x in c]))
 
     # 3. Warm extraction: the engine against the same calls in a pure-Java
     # loop, in turn in the engine's own VM (see engine_bench.cpp).
