@@ -4,6 +4,8 @@
 
 #include <jvmti.h>
 
+#include <utility>
+
 namespace {
 
 // Code that catches the Error and carries on is stopped again, this often,
@@ -86,13 +88,35 @@ void Deadline::SetLength(std::chrono::milliseconds length)
     m_length = length;
 }
 
+void Deadline::SetWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_watch = std::move(exceeded);
+    m_watchEvery = every;
+}
+
 void Deadline::Arm()
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_armed = true;
         m_fired = false;
-        m_due = std::chrono::steady_clock::now() + m_length;
+        m_stopNow = false;
+        ++m_arming;
+        const auto now = std::chrono::steady_clock::now();
+        m_due = now + m_length;
+        m_nextWatch = now + m_watchEvery;
+    }
+    m_changed.notify_all();
+}
+
+void Deadline::StopNow()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_armed)
+            return;
+        m_stopNow = true;
     }
     m_changed.notify_all();
 }
@@ -142,13 +166,23 @@ void Deadline::Guard()
     while (ready && !m_quit) {
         if (!m_armed) {
             m_changed.wait(lock);
-        } else if (std::chrono::steady_clock::now() < m_due) {
-            m_changed.wait_until(lock, m_due);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const bool stop = m_stopNow || now >= m_due || WatchSaysStop(lock);
+        if (!m_armed || m_quit) {
+            continue; // disarmed while the watch ran
+        } else if (!stop) {
+            auto wake = m_due;
+            if (m_watch && m_nextWatch < wake)
+                wake = m_nextWatch;
+            m_changed.wait_until(lock, wake);
         } else {
             // A thread blocked in the kernel (a socket read) takes the Error
             // only when it returns to Java; the network timeouts see to that.
             jvmti->StopThread(m_thread, m_error);
             m_fired = true;
+            m_stopNow = false;
             m_due = std::chrono::steady_clock::now() + kStopAgainAfter;
         }
     }
@@ -158,4 +192,21 @@ void Deadline::Guard()
         jvmti->DisposeEnvironment();
     if (attached)
         m_vm->DetachCurrentThread();
+}
+
+// Runs the watch when it is due, without the lock, so that Arm() and Disarm()
+// never wait for it.
+bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
+{
+    if (!m_watch || std::chrono::steady_clock::now() < m_nextWatch)
+        return false;
+    const std::function<bool()> watch = m_watch;
+    const unsigned arming = m_arming;
+    lock.unlock();
+    const bool exceeded = watch();
+    lock.lock();
+    if (arming != m_arming)
+        return false; // what it measured belongs to an extraction now over
+    m_nextWatch = std::chrono::steady_clock::now() + m_watchEvery;
+    return exceeded;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,17 @@ public:
 
     // Starts counting. Call with no exception pending.
     void Arm();
+    // Stops the armed extraction now, as if its time had run out; does
+    // nothing while none is armed. Callable from any thread but a signal
+    // handler.
+    void StopNow();
+
+    // Gives the guard a test to make every `every` while a deadline is armed:
+    // when it gives true, the extraction is stopped as at its deadline. It
+    // runs on the guard thread with no lock held, and must not call into the
+    // VM. Set before the first Arm().
+    void SetWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
+
     // Stops counting. When the time ran out, any stop still on its way to the
     // guarded thread is taken and cleared here, with the interrupt it sets,
     // so that nothing of it reaches the next call into Java. Call with no
@@ -38,6 +50,7 @@ public:
 
 private:
     void Guard();
+    bool WatchSaysStop(std::unique_lock<std::mutex>& lock);
     bool Start(JNIEnv* env);
 
     JavaVM* m_vm;
@@ -51,10 +64,15 @@ private:
     std::condition_variable m_changed;
     std::chrono::milliseconds m_length;
     std::chrono::steady_clock::time_point m_due;
+    std::function<bool()> m_watch;
+    std::chrono::milliseconds m_watchEvery{0};
+    std::chrono::steady_clock::time_point m_nextWatch{};
     bool m_started = false; // the guard thread has finished starting
     bool m_ready = false;
     bool m_armed = false;
     bool m_fired = false;
+    bool m_stopNow = false;
+    unsigned m_arming = 0; // counts Arm() calls
     bool m_quit = false;
     std::thread m_guard;
 };
