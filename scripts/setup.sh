@@ -28,6 +28,7 @@ test_packages=(
   googletest libgtest-dev
   libx11-dev
   xvfb xauth xdotool xclip x11-utils
+  openbox
   locales
   desktop-file-utils appstream libxml2-utils man-db
   debhelper dpkg-dev lintian
