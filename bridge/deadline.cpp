@@ -88,11 +88,10 @@ void Deadline::SetLength(std::chrono::milliseconds length)
     m_length = length;
 }
 
-void Deadline::SetWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
+void Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_watch = std::move(exceeded);
-    m_watchEvery = every;
+    m_watches.push_back({std::move(exceeded), every, {}});
 }
 
 void Deadline::Arm()
@@ -105,7 +104,8 @@ void Deadline::Arm()
         ++m_arming;
         const auto now = std::chrono::steady_clock::now();
         m_due = now + m_length;
-        m_nextWatch = now + m_watchEvery;
+        for (Watch& watch : m_watches)
+            watch.next = now + watch.every;
     }
     m_changed.notify_all();
 }
@@ -173,10 +173,7 @@ void Deadline::Guard()
         if (!m_armed || m_quit) {
             continue; // disarmed while the watch ran
         } else if (!stop) {
-            auto wake = m_due;
-            if (m_watch && m_nextWatch < wake)
-                wake = m_nextWatch;
-            m_changed.wait_until(lock, wake);
+            m_changed.wait_until(lock, NextWake());
         } else {
             // A thread blocked in the kernel (a socket read) takes the Error
             // only when it returns to Java; the network timeouts see to that.
@@ -194,19 +191,32 @@ void Deadline::Guard()
         m_vm->DetachCurrentThread();
 }
 
-// Runs the watch when it is due, without the lock, so that Arm() and Disarm()
-// never wait for it.
+// Runs the watches that are due, without the lock, so that Arm() and
+// Disarm() never wait for them. Watches are only added before the first
+// Arm(), so the list stays as it is meanwhile.
 bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
 {
-    if (!m_watch || std::chrono::steady_clock::now() < m_nextWatch)
-        return false;
-    const std::function<bool()> watch = m_watch;
     const unsigned arming = m_arming;
-    lock.unlock();
-    const bool exceeded = watch();
-    lock.lock();
-    if (arming != m_arming)
-        return false; // what it measured belongs to an extraction now over
-    m_nextWatch = std::chrono::steady_clock::now() + m_watchEvery;
-    return exceeded;
+    for (Watch& watch : m_watches) {
+        if (std::chrono::steady_clock::now() < watch.next)
+            continue;
+        lock.unlock();
+        const bool exceeded = watch.exceeded();
+        lock.lock();
+        if (arming != m_arming)
+            return false; // what it measured belongs to an extraction now over
+        watch.next = std::chrono::steady_clock::now() + watch.every;
+        if (exceeded)
+            return true;
+    }
+    return false;
+}
+
+std::chrono::steady_clock::time_point Deadline::NextWake() const
+{
+    auto wake = m_due;
+    for (const Watch& watch : m_watches)
+        if (watch.next < wake)
+            wake = watch.next;
+    return wake;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class Deadline
 {
@@ -36,11 +37,11 @@ public:
     // handler.
     void StopNow();
 
-    // Gives the guard a test to make every `every` while a deadline is armed:
-    // when it gives true, the extraction is stopped as at its deadline. It
-    // runs on the guard thread with no lock held, and must not call into the
-    // VM. Set before the first Arm().
-    void SetWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
+    // Gives the guard one more test to make every `every` while a deadline is
+    // armed: when it gives true, the extraction is stopped as at its
+    // deadline. It runs on the guard thread with no lock held, and must not
+    // call into the VM. Add watches before the first Arm().
+    void AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
 
     // Stops counting. When the time ran out, any stop still on its way to the
     // guarded thread is taken and cleared here, with the interrupt it sets,
@@ -51,6 +52,7 @@ public:
 private:
     void Guard();
     bool WatchSaysStop(std::unique_lock<std::mutex>& lock);
+    std::chrono::steady_clock::time_point NextWake() const;
     bool Start(JNIEnv* env);
 
     JavaVM* m_vm;
@@ -64,9 +66,13 @@ private:
     std::condition_variable m_changed;
     std::chrono::milliseconds m_length;
     std::chrono::steady_clock::time_point m_due;
-    std::function<bool()> m_watch;
-    std::chrono::milliseconds m_watchEvery{0};
-    std::chrono::steady_clock::time_point m_nextWatch{};
+    struct Watch
+    {
+        std::function<bool()> exceeded;
+        std::chrono::milliseconds every;
+        std::chrono::steady_clock::time_point next;
+    };
+    std::vector<Watch> m_watches;
     bool m_started = false; // the guard thread has finished starting
     bool m_ready = false;
     bool m_armed = false;
