@@ -409,6 +409,7 @@ TEST(TikaHostile, AStopAnywhereSpoilsNothingAfter)
     // No check of the temporary folder here: a stop that lands, to the
     // millisecond, between Tika making a scratch file and registering it for
     // removal (or inside that removal) leaves the file, and this sweep aims
-    // at every millisecond. Real hangs, stopped deep inside a parser, are
-    // checked for leftovers above.
+    // at every millisecond; such a file goes with the VM's folder when the
+    // engine does. Real hangs, stopped deep inside a parser, are checked for
+    // leftovers above.
 }
