@@ -106,9 +106,9 @@ void Tika::RemoveTemporaryFiles()
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
-    // java.io.tmpdir is an option, not a property set later: Files'
-    // temporary files, and on newer VMs File's too, go where it said as the
-    // VM started.
+    // The VM takes java.io.tmpdir as it starts: set later as a property, it
+    // moves neither Files.createTempFile's files nor, on newer VMs,
+    // File.createTempFile's.
     if (m_vmTemp != nullptr && m_vmTemp->IsMade())
         return StartJavaVM(jvm, kClassPathOption, m_vmTemp->JavaOption().c_str());
     return StartJavaVM(jvm, kClassPathOption);

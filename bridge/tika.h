@@ -14,11 +14,12 @@ class VmTempFolder;
 class Tika
 {
 public:
-    // Creates the Java VM, with a temporary folder of its own (removed, with
-    // everything in it, when the engine is destroyed). When that fails, says "create_vm: NG" on standard
-    // error and leaves the engine unavailable (isExistJRE() is false).
+    // Creates the Java VM, with a temporary folder of its own (VmTempFolder).
+    // When that fails, says "create_vm: NG" on standard error and leaves the
+    // engine unavailable (isExistJRE() is false).
     Tika();
-    // Destroys the Java VM, if one was created.
+    // Destroys the Java VM, if one was created, and removes its temporary
+    // folder with everything in it.
     virtual ~Tika();
 
     Tika(const Tika&) = delete;
