@@ -178,7 +178,9 @@ void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
 
 void frmMain::OnMenuitemCloseClick(wxCommandEvent&)
 {
-    // Ends at once: neither the window nor the Java VM is torn down first.
+    // Ends at once: neither the window nor the Java VM is torn down first,
+    // but nothing of the VM's temporary files may stay behind.
+    m_tika->RemoveTemporaryFiles();
     std::exit(0);
 }
 

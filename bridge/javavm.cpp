@@ -6,17 +6,20 @@
 
 CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
 
-JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption)
+JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption, const char* tempOption)
 {
     // JavaVMOption takes a mutable string; the VM only reads it.
     std::string classPath = classPathOption;
-    JavaVMOption options[1];
+    std::string temp = tempOption != nullptr ? tempOption : "";
+    JavaVMOption options[2];
     options[0].optionString = classPath.data();
     options[0].extraInfo = nullptr;
+    options[1].optionString = temp.data();
+    options[1].extraInfo = nullptr;
 
     JavaVMInitArgs args;
     args.version = JNI_VERSION_1_6;
-    args.nOptions = 1;
+    args.nOptions = tempOption != nullptr ? 2 : 1;
     args.options = options;
     args.ignoreUnrecognized = JNI_FALSE;
 

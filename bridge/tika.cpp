@@ -8,6 +8,7 @@
 #include "mutf8.h"
 #include "urlcheck.h"
 #include "vmsettings.h"
+#include "vmtemp.h"
 
 #include <cstdio>
 
@@ -42,10 +43,16 @@ private:
 // can make the process hold; a text past it fails like any unreadable one.
 constexpr jint kMaxTextCharacters = 10 * 1000 * 1000;
 
+// How often the guard counts what the VM's temporary folder holds while an
+// extraction runs. Tika copies at several hundred megabytes a second, so this
+// also bounds how far past its budget a folder can grow.
+constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
+
 } // namespace
 
 Tika::Tika()
 {
+    m_vmTemp = std::make_unique<VmTempFolder>();
     env = create_vm(&vm);
     // A VM that cannot be made safe for untrusted documents is not used.
     if (env != nullptr && !SetSafeProperties(env))
@@ -55,8 +62,15 @@ Tika::Tika()
         if (!m_deadline->IsReady())
             env = nullptr;
     }
-    if (env == nullptr)
+    if (env != nullptr && m_vmTemp->IsMade()) {
+        VmTempFolder* folder = m_vmTemp.get();
+        m_deadline->AddWatch([folder] { return folder->IsOverBudget(); }, kTempFolderCountedEvery);
+    }
+    if (env == nullptr) {
         std::perror("create_vm: NG");
+        // No extraction will run, and the program is about to end.
+        m_vmTemp->Remove();
+    }
 }
 
 Tika::~Tika()
@@ -66,6 +80,7 @@ Tika::~Tika()
         vm->DestroyJavaVM();
         vm = nullptr;
     }
+    m_vmTemp.reset();
 }
 
 bool Tika::isExistJRE()
@@ -79,8 +94,23 @@ void Tika::SetDeadline(std::chrono::milliseconds deadline)
         m_deadline->SetLength(deadline);
 }
 
+void Tika::SetTempBudget(std::uintmax_t bytes)
+{
+    m_vmTemp->SetBudget(bytes);
+}
+
+void Tika::RemoveTemporaryFiles()
+{
+    m_vmTemp->Remove();
+}
+
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
+    // The VM takes java.io.tmpdir as it starts: set later as a property, it
+    // moves neither Files.createTempFile's files nor, on newer VMs,
+    // File.createTempFile's.
+    if (m_vmTemp != nullptr && m_vmTemp->IsMade())
+        return StartJavaVM(jvm, kClassPathOption, m_vmTemp->JavaOption().c_str());
     return StartJavaVM(jvm, kClassPathOption);
 }
 
@@ -134,6 +164,7 @@ int Tika::ParseText(const char* url, char** text)
     if (Raised(env))
         return -1;
 
+    m_vmTemp->StartExtraction();
     m_deadline->Arm();
     auto result = static_cast<jstring>(env->CallObjectMethod(tika, parseToString, urlObject));
     const bool failed = Failed(env, result);

@@ -5,17 +5,21 @@
 #include <jni.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 class Deadline;
+class VmTempFolder;
 
 class Tika
 {
 public:
-    // Creates the Java VM. When that fails, says "create_vm: NG" on standard
-    // error and leaves the engine unavailable (isExistJRE() is false).
+    // Creates the Java VM, with a temporary folder of its own (VmTempFolder).
+    // When that fails, says "create_vm: NG" on standard error and leaves the
+    // engine unavailable (isExistJRE() is false).
     Tika();
-    // Destroys the Java VM, if one was created.
+    // Destroys the Java VM, if one was created, and removes its temporary
+    // folder with everything in it.
     virtual ~Tika();
 
     Tika(const Tika&) = delete;
@@ -35,6 +39,15 @@ public:
 
     // Replaces kExtractionDeadline, for tests that must stay quick.
     void SetDeadline(std::chrono::milliseconds deadline);
+
+    // Replaces the most one extraction may write into the VM's temporary
+    // folder (VmTempFolder::kBudgetBytes), for tests that must stay small.
+    // An extraction whose folder grows past it is stopped and gives -1.
+    void SetTempBudget(std::uintmax_t bytes);
+
+    // Removes the VM's temporary folder with everything in it, for a process
+    // about to end without destroying the engine. No extraction may follow.
+    void RemoveTemporaryFiles();
 
     // Finds the runtime, loads its VM library and creates the VM into *jvm.
     // Gives the creating thread's environment, or null.
@@ -57,6 +70,7 @@ public:
 private:
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
+    std::unique_ptr<VmTempFolder> m_vmTemp;
     std::unique_ptr<Deadline> m_deadline;
     bool m_tuned = false; // the VM's settings for extractions are made
 

@@ -14,6 +14,7 @@
 #include "loopback_http.h"
 #include "resident.h"
 #include "scratch_dir.h"
+#include "vmtemp.h"
 
 #include <gtest/gtest.h>
 
@@ -44,23 +45,32 @@ constexpr const char* kListenerMarker = "QUARVEL-LISTENER-REACHED";
 // hang trips it.
 constexpr auto kExtractionLimit = 120s;
 
-// The VM's temporary folder, a scratch folder of this run's own, so that
-// whatever an extraction leaves there can be seen.
-const ScratchDir g_vmTemp("quarvel-vmtemp");
+// The system's temporary directory, a scratch folder of this run's own,
+// where the engine makes the VM's temporary folder: whatever an extraction
+// leaves there can be seen.
+const ScratchDir g_tmpdir("quarvel-tmpdir");
 
-const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment([] {
-    std::string options = "-Djava.io.tmpdir=" + g_vmTemp.path().string();
-    if (const char* given = std::getenv("JAVA_TOOL_OPTIONS"))
-        options = std::string(given) + " " + options;
-    setenv("JAVA_TOOL_OPTIONS", options.c_str(), /*overwrite=*/1);
-}));
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment(
+    [] { setenv("TMPDIR", g_tmpdir.path().c_str(), /*overwrite=*/1); }));
 
+// What the VM's temporary folder holds besides the engine's lock, and
+// anything else in the temporary directory, in brackets.
 std::string VmTempLeftovers()
 {
     std::string names;
-    for (const auto& entry : fs::directory_iterator(g_vmTemp.path()))
-        names += entry.path().filename().string() + " ";
-    return names;
+    int folders = 0;
+    for (const auto& folder : fs::directory_iterator(g_tmpdir.path())) {
+        const std::string name = folder.path().filename().string();
+        if (name.rfind("quarvel-vm-", 0) != 0 || !folder.is_directory()) {
+            names += "[" + name + "] ";
+            continue;
+        }
+        ++folders;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().filename() != VmTempFolder::kLockName)
+                names += entry.path().filename().string() + " ";
+    }
+    return folders == 1 ? names : names + "(" + std::to_string(folders) + " folders)";
 }
 
 // Counts every open and read of one file.
@@ -399,6 +409,7 @@ TEST(TikaHostile, AStopAnywhereSpoilsNothingAfter)
     // No check of the temporary folder here: a stop that lands, to the
     // millisecond, between Tika making a scratch file and registering it for
     // removal (or inside that removal) leaves the file, and this sweep aims
-    // at every millisecond. Real hangs, stopped deep inside a parser, are
-    // checked for leftovers above.
+    // at every millisecond; such a file goes with the VM's folder when the
+    // engine does. Real hangs, stopped deep inside a parser, are checked for
+    // leftovers above.
 }

@@ -52,6 +52,8 @@ trap cleanup EXIT
 
 errors=()
 fail() { errors+=("$*"); }
+# The engine's temporary folders in the user's temporary directory.
+temporary_folders() { (cd "$prefix/drive_c/users/$(id -un)/Temp" 2>/dev/null && ls -d quarvel-vm-* 2>/dev/null) || true; }
 expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 expect_has() { grep -qF -- "$3" <<<"$2" || fail "$1: '$3' not in: $2"; }
 expect_lacks() { ! grep -qF -- "$3" <<<"$2" || fail "$1: '$3' unexpectedly in: $2"; }
@@ -284,8 +286,11 @@ case $what in
     expect_eq "exit status" "$status" 0
     out=$(output)
     expect_has "VM creation" "$out" "JNI_CreateJavaVM"
-    # File, Close ends the process at once: the VM is not destroyed.
+    # File, Close ends the process at once: the VM is not destroyed, but its
+    # temporary folder is removed.
     expect_lacks "VM" "$out" "DestroyJavaVM"
+    expect_has "VM creation" "$out" "-Djava.io.tmpdir="
+    expect_eq "temporary folders left" "$(temporary_folders)" ""
     ;;
   open-file-cancel)
     with_runtime
@@ -311,7 +316,8 @@ case $what in
     finish
     expect_eq "exit status" "$status" 0
     expect_eq "what the VM saw" "$(output | grep -E '^(JNI_CreateJavaVM|DestroyJavaVM)')" \
-      "$(printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 1\nDestroyJavaVM')"
+      "$(printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 2\nDestroyJavaVM')"
+    expect_eq "temporary folders left" "$(temporary_folders)" ""
     ;;
   japanese)
     with_runtime

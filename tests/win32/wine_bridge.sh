@@ -82,8 +82,9 @@ not_found() {
 }
 engine_unavailable() { printf 'isExistJRE 0\nlocale %s\nengine deleted\n' "$1"; }
 vm_created() {
-  printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 1\n'
+  printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 2\n'
   printf 'option -Djava.class.path=./tika-app-1.4.jar extraInfo null\n'
+  printf 'option -Djava.io.tmpdir=<the temporary folder> extraInfo null\n'
   printf 'locale at creation Japanese_Japan.932\n'
 }
 
@@ -185,6 +186,16 @@ case $what in
     exit 2 ;;
 esac
 
+# The engine's temporary folders live in the user's temporary directory: one
+# that an ended process left there is removed as the engine starts, and the
+# engine's own when it is deleted (or, unavailable, at once).
+temp=$prefix/drive_c/users/$(id -un)/Temp
+if [ "$mode" = engine ]; then
+  mkdir -p "$temp/quarvel-vm-ended1" "$temp/quarvel-other"
+  echo 4242 >"$temp/quarvel-vm-ended1/quarvel.lock"
+  echo 4242 >"$temp/quarvel-other/quarvel.lock"
+fi
+
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 status=0
@@ -195,8 +206,9 @@ if [ "$status" -ne 0 ]; then
   echo "exit status $status, expected 0"
   failed=1
 fi
-# The program's lines end in CR LF.
-actual=$(tr -d '\r' <"$out")
+# The program's lines end in CR LF. The temporary folder's name is random.
+actual=$(tr -d '\r' <"$out" |
+  sed -E 's/^(option -Djava\.io\.tmpdir=)C:\\users\\[^\\]+\\Temp\\[^ ]+ /\1<the temporary folder> /')
 if [ "$actual" != "$expected" ]; then
   printf 'standard output:\n%s\nexpected:\n%s\n' "$actual" "$expected"
   failed=1
@@ -207,5 +219,13 @@ expected_errors=$(if ((${#errors[@]})); then printf '%s\n' "${errors[@]}"; fi)
 if [ "$actual_errors" != "$expected_errors" ] || { [ -z "$expected_errors" ] && [ -s "$err" ]; }; then
   printf 'standard error:\n%s\nexpected lines starting:\n%s\n' "$(cat "$err")" "$expected_errors"
   failed=1
+fi
+if [ "$mode" = engine ]; then
+  left=$(cd "$temp" && ls -d quarvel-* 2>/dev/null || true)
+  if [ "$left" != quarvel-other ]; then
+    printf 'left in the temporary directory: %s\nexpected: quarvel-other\n' "$left"
+    failed=1
+  fi
+  rm -rf "$temp/quarvel-other"
 fi
 exit "$failed"
