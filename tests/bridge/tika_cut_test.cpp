@@ -130,8 +130,10 @@ TEST(TikaCut, CutsTikasTextAtTheLimit)
     }
 }
 
-// A zip holding hundreds of megabytes of one letter: reading stops at the
-// limit, long before the deadline, and the text up to there is kept.
+// A zip holding 400 MiB of one letter: reading stops at the limit, long
+// before the deadline, and the text up to there is kept. (Apache Tika's own
+// zip bomb check fails a denser one, whose text would outgrow its compressed
+// bytes read so far a hundredfold before the limit: that is a failure.)
 TEST(TikaCut, ZipBombEndsAtTheLimit)
 {
     ScratchDir dir;
