@@ -8,6 +8,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/numformatter.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -158,7 +159,15 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile)
 
     if (isFile)
         SetTitle(source);
-    m_text->ChangeValue(TextForView(text.get(), static_cast<std::size_t>(length)));
+    wxString shown = TextForView(text.get(), static_cast<std::size_t>(length));
+    if (m_tika->IsTextCut()) {
+        if (!shown.empty() && !shown.EndsWith("\n"))
+            shown += '\n';
+        shown += wxString::Format(
+            _("[The text is cut here, after its first %s characters.]"),
+            wxNumberFormatter::ToString(long(m_tika->GetMaxTextCharacters())));
+    }
+    m_text->ChangeValue(shown);
 }
 
 void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)

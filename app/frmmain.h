@@ -66,7 +66,8 @@ private:
     // Runs one extraction under the busy cursor and shows its text. With
     // `isFile`, `source` is a local file's path, which becomes the title
     // before the text is shown; otherwise it is a URL and the title stays.
-    // When the extraction fails, nothing changes.
+    // A text cut at the engine's limit ends in a line that says so. When the
+    // extraction fails, nothing changes.
     void ShowExtractedText(const wxString& source, bool isFile);
 
     Tika* m_tika;

@@ -19,9 +19,14 @@ public:
     // Whether the path names a regular file that could be opened for reading.
     bool IsRegular() const { return m_regular; }
 
-    // A file URL naming the opened file itself, whatever its name, valid while
-    // this object lives; empty where the platform has none.
+    // A file URL naming the opened file, whatever bytes its path holds, valid
+    // while this object lives; empty where the platform has none. When the
+    // file's own name is UTF-8 the URL ends in that name, inside the folder it
+    // was opened in; otherwise it names the opened file by a number.
     std::string DescriptorUrl() const;
+
+    // The file's own name: the path's last part, as the path spells it.
+    const std::string& Name() const { return m_name; }
 
     // The local path that the path of a file URL names, once its escapes are
     // decoded (on Windows "/C:/docs/a.pdf" is "C:/docs/a.pdf").
@@ -29,5 +34,7 @@ public:
 
 private:
     std::intptr_t m_handle;
+    std::intptr_t m_folder = -1; // the folder the file was opened in, where kept
+    std::string m_name;
     bool m_regular = false;
 };

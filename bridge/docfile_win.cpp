@@ -21,6 +21,7 @@ std::wstring Widen(const std::string& utf8)
 DocumentFile::DocumentFile(const std::string& path)
     : m_handle(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))
 {
+    m_name = path.substr(path.find_last_of("/\\") + 1);
     const std::wstring wide = Widen(path);
     if (wide.empty())
         return;

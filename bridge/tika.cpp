@@ -6,6 +6,7 @@
 #include "javavm.h"
 #include "jnicheck.h"
 #include "mutf8.h"
+#include "parsetostring.h"
 #include "urlcheck.h"
 #include "vmsettings.h"
 #include "vmtemp.h"
@@ -34,14 +35,6 @@ private:
     jstring m_string;
     const char* m_chars;
 };
-
-// The most characters of text taken from one document. Tika stops at 100,000
-// by default, but on current Java runtimes that stop fails itself (Tika's
-// tagged SAX exception sets its cause twice, which Java refuses), so every
-// longer document gave no text at all. This limit is one that real documents
-// stay under and that still bounds what a hostile one, such as a zip bomb,
-// can make the process hold; a text past it fails like any unreadable one.
-constexpr jint kMaxTextCharacters = 10 * 1000 * 1000;
 
 // How often the guard counts what the VM's temporary folder holds while an
 // extraction runs. Tika copies at several hundred megabytes a second, so this
@@ -104,6 +97,11 @@ void Tika::RemoveTemporaryFiles()
     m_vmTemp->Remove();
 }
 
+void Tika::SetMaxTextCharacters(int characters)
+{
+    m_maxTextCharacters = characters;
+}
+
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
     // The VM takes java.io.tmpdir as it starts: set later as a property, it
@@ -116,13 +114,18 @@ JNIEnv* Tika::create_vm(JavaVM** jvm)
 
 int Tika::ParseText(const char* url, char** text)
 {
+    return ParseText(url, /*resourceName=*/nullptr, text);
+}
+
+int Tika::ParseText(const char* url, const char* resourceName, char** text)
+{
     if (!isExistJRE())
         return -1;
     if (!m_tuned) {
         TuneRunningVm(env);
         m_tuned = true;
     }
-    LocalFrame frame(env, 16);
+    LocalFrame frame(env, 48);
     if (!frame.IsPushed())
         return -1;
 
@@ -147,42 +150,38 @@ int Tika::ParseText(const char* url, char** text)
     jclass tikaClass = env->FindClass("org/apache/tika/Tika");
     if (Failed(env, tikaClass))
         return -1;
-    jmethodID parseToString =
-        env->GetMethodID(tikaClass, "parseToString", "(Ljava/net/URL;)Ljava/lang/String;");
-    if (Failed(env, parseToString))
-        return -1;
     jmethodID tikaInit = env->GetMethodID(tikaClass, "<init>", "()V");
     if (Failed(env, tikaInit))
         return -1;
     jobject tika = env->NewObject(tikaClass, tikaInit);
     if (Failed(env, tika))
         return -1;
-    jmethodID setMaxStringLength = env->GetMethodID(tikaClass, "setMaxStringLength", "(I)V");
-    if (Failed(env, setMaxStringLength))
-        return -1;
-    env->CallVoidMethod(tika, setMaxStringLength, kMaxTextCharacters);
-    if (Raised(env))
+    ParseToString parse(env, tika);
+    if (!parse.IsReady())
         return -1;
 
     m_vmTemp->StartExtraction();
     m_deadline->Arm();
-    auto result = static_cast<jstring>(env->CallObjectMethod(tika, parseToString, urlObject));
-    const bool failed = Failed(env, result);
+    bool cut = false;
+    jstring result = parse.Parse(urlObject, resourceName, m_maxTextCharacters, &cut);
     m_deadline->Disarm();
-    if (failed)
+    if (result == nullptr)
         return -1;
 
     const char* chars = env->GetStringUTFChars(result, nullptr);
     if (Failed(env, chars))
         return -1;
     const StringUTFChars release(env, result, chars);
-    const jsize n = env->GetStringUTFLength(result);
+    std::size_t n = static_cast<std::size_t>(env->GetStringUTFLength(result));
+    if (cut)
+        n = WithoutSplitCharacter(chars, n);
 
     std::size_t length = 0;
-    char* buffer = ModifiedUtf8ToUtf8(chars, static_cast<std::size_t>(n), &length);
+    char* buffer = ModifiedUtf8ToUtf8(chars, n, &length);
     if (buffer == nullptr)
         return -1;
     *text = buffer;
+    m_textCut = cut;
     return static_cast<int>(length);
 }
 
@@ -191,10 +190,15 @@ int Tika::ParseTextFromFile(const char* path, char** text)
     const DocumentFile file(path);
     if (!file.IsRegular())
         return -1;
-    // No file URL spells a name that is not UTF-8, but the opened file's own does.
+    // No file URL spells a path that is not UTF-8, but the opened file's own
+    // does. Where that URL cannot end in the file's name, Tika is given the
+    // name apart, for the type detection that matches its extension.
     if (!IsUtf8(path)) {
         const std::string url = file.DescriptorUrl();
-        return url.empty() ? -1 : ParseText(url.c_str(), text);
+        if (url.empty())
+            return -1;
+        const bool nameInUrl = IsUtf8(file.Name());
+        return ParseText(url.c_str(), nameInUrl ? nullptr : file.Name().c_str(), text);
     }
     char url[kFileUrlBufferBytes];
     if (ComposeFileUrl(path, url, sizeof url) < 0)

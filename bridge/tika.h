@@ -49,6 +49,19 @@ public:
     // about to end without destroying the engine. No extraction may follow.
     void RemoveTemporaryFiles();
 
+    // The most characters (UTF-16 units, as Java counts them) of text taken
+    // from one document: far more than real documents hold, and a bound on
+    // what a hostile one, such as a zip bomb, can make the process hold. A
+    // longer text is cut there.
+    static constexpr int kMaxTextCharacters = 10 * 1000 * 1000;
+    // Replaces kMaxTextCharacters, for tests that must stay quick.
+    void SetMaxTextCharacters(int characters);
+    int GetMaxTextCharacters() const { return m_maxTextCharacters; }
+    // Whether the text of the last successful extraction was cut at
+    // GetMaxTextCharacters() characters (one fewer where that would split a
+    // character beyond the Basic Multilingual Plane).
+    bool IsTextCut() const { return m_textCut; }
+
     // Finds the runtime, loads its VM library and creates the VM into *jvm.
     // Gives the creating thread's environment, or null.
     JNIEnv* create_vm(JavaVM** jvm);
@@ -56,7 +69,9 @@ public:
     // Extracts the plain text of the document at `url` (UTF-8, any URL that
     // java.net.URL accepts). On success stores a new[] buffer holding the
     // text as UTF-8 and a terminating NUL in *text, and gives the text's byte
-    // count; the caller releases it with delete[]. Gives -1 on any failure
+    // count; the caller releases it with delete[]. A text longer than
+    // GetMaxTextCharacters() gives its first characters, and IsTextCut()
+    // says so. Gives -1 on any other failure
     // and leaves *text alone. Failures include an extraction that outlives
     // the deadline, a file URL on this host that names anything but a
     // regular file, and a jar URL whose archive is not a local file.
@@ -64,14 +79,22 @@ public:
 
     // The same for the local file at `path`: the file's name as the file
     // system spells it (normally UTF-8, but any bytes on Linux). Anything
-    // but a regular file gives -1 without being read.
+    // but a regular file gives -1 without being read. A file whose own name
+    // is not UTF-8 is read through its descriptor, and its type detected by
+    // its name with each malformed byte as U+FFFD, as Java decodes it.
     int ParseTextFromFile(const char* path, char** text);
 
 private:
+    // ParseText, with `resourceName` (UTF-8, or null) as the document's name
+    // for Tika instead of the one in the URL.
+    int ParseText(const char* url, const char* resourceName, char** text);
+
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
     std::unique_ptr<VmTempFolder> m_vmTemp;
     std::unique_ptr<Deadline> m_deadline;
     bool m_tuned = false; // the VM's settings for extractions are made
+    int m_maxTextCharacters = kMaxTextCharacters;
+    bool m_textCut = false;
 
 };

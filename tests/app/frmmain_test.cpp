@@ -1,5 +1,6 @@
 // The main window as the application builds it, under a real display.
 #include "gui_test.h"
+#include "tika.h"
 #include "viewtext.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/numformatter.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -190,6 +193,53 @@ TEST(ParseTextFromFile, ShowsCharactersBeyondTheBmp)
     wxRemoveFile(path);
     EXPECT_TRUE(TextView()->GetValue().Contains(wxString::FromUTF8(text.c_str())))
         << TextView()->GetValue();
+}
+
+// A text longer than the engine's limit shows its first characters, and a
+// line of the program's own that says where it was cut; a text of exactly
+// the limit shows whole.
+TEST(ParseTextFromFile, LongTextEndsInALineSayingItWasCut)
+{
+    const int limit = Tika::kMaxTextCharacters;
+    const wxString note = wxString::Format(
+        _("[The text is cut here, after its first %s characters.]"),
+        wxNumberFormatter::ToString(long(limit)));
+    EXPECT_TRUE(note.Contains("10") && note.Contains("000")) << note;
+    std::string text;
+    text.reserve(std::size_t(limit) + 100);
+    int line = 0;
+    while (text.size() < std::size_t(limit) - 100)
+        text += "line " + std::to_string(line++) + " of a long document\n";
+    // The first limit - 1 characters end a line.
+    text += std::string(std::size_t(limit) - 2 - text.size(), 'x') + "\n";
+    while (text.size() < std::size_t(limit) + 50)
+        text += "line " + std::to_string(line++) + " of a long document\n";
+
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        wxString shown;
+    } cases[] = {
+        // Tika ends a plain text with one more line break.
+        {"exactly the limit", std::size_t(limit) - 1,
+         wxString::FromUTF8(text.data(), std::size_t(limit) - 1) + "\n"},
+        {"past the limit", text.size(),
+         wxString::FromUTF8(text.data(), std::size_t(limit)) + "\n" + note},
+    };
+    const wxString path = wxFileName::CreateTempFileName("quarvel");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(text[c.size - 1], '\n');
+        wxFile(path, wxFile::write).Write(text.data(), c.size);
+        MarkWindow();
+        MainWindow()->ParseTextFromFile(path);
+        ProcessEvents();
+        const wxString shown = TextView()->GetValue();
+        EXPECT_EQ(shown.length(), c.shown.length());
+        EXPECT_TRUE(shown == c.shown) << shown.Right(200);
+    }
+    wxRemoveFile(path);
 }
 
 TEST(TextForView, ShowsNulAsItsSymbol)

@@ -112,10 +112,12 @@ public:
     void TearDown() override
     {
         EXPECT_TRUE(NewNames().empty()) << "left: " << *NewNames().begin();
-        for (const auto& planted : kPlanted)
-            if (planted.kept)
+        for (const auto& planted : kPlanted) {
+            if (planted.kept) {
                 EXPECT_TRUE(fs::exists(fs::symlink_status(g_tmpdir.path() / planted.name)))
                     << planted.what;
+            }
+        }
         if (g_liveLock >= 0)
             close(g_liveLock);
     }

@@ -1,0 +1,162 @@
+// Texts longer than the engine's limit give their first characters, and say
+// that they were cut; a text of exactly the limit arrives whole.
+#include "engine_fixture.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The number of UTF-16 units, as Java counts characters, in UTF-8 text.
+std::size_t Utf16Units(const std::string& utf8)
+{
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The first `units` UTF-16 units of UTF-8 text, without a character that
+// would be split.
+std::string FirstUnits(const std::string& utf8, std::size_t units)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const std::size_t width = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        const std::size_t need = byte >= 0xF0 ? 2 : 1;
+        if (need > units)
+            break;
+        units -= need;
+        i += width;
+    }
+    return utf8.substr(0, i);
+}
+
+class LimitRestored
+{
+public:
+    explicit LimitRestored(int limit) { g_engine->SetMaxTextCharacters(limit); }
+    ~LimitRestored() { g_engine->SetMaxTextCharacters(Tika::kMaxTextCharacters); }
+};
+
+} // namespace
+
+// At the program's own limit: the document is a little longer than it.
+TEST(TikaCut, TextPastTheLimitGivesItsFirstCharacters)
+{
+    ScratchDir dir;
+    std::string text;
+    text.reserve(Tika::kMaxTextCharacters + 200);
+    for (int line = 0; text.size() < std::size_t(Tika::kMaxTextCharacters) + 100; ++line)
+        text += "line " + std::to_string(line) + " of a long document\n";
+    WriteFile(dir.path() / "long.txt", text);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Extraction e = FromFile(dir.path() / "long.txt");
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%zu characters: cut to %d in %.1f s\n", text.size(), e.result, took.count());
+    ASSERT_EQ(e.result, Tika::kMaxTextCharacters);
+    EXPECT_TRUE(e.terminated);
+    EXPECT_TRUE(g_engine->IsTextCut());
+    EXPECT_TRUE(e.text == text.substr(0, std::size_t(Tika::kMaxTextCharacters)));
+
+    // The flag belongs to the last extraction only.
+    ASSERT_GT(FromFile(std::string(QUARVEL_FIXTURES) + "/hello.txt").result, 0);
+    EXPECT_FALSE(g_engine->IsTextCut());
+}
+
+// Around a shortened limit, Tika's own text of a document: whole at exactly
+// the limit, its first characters below it, and never half a character
+// beyond the Basic Multilingual Plane.
+TEST(TikaCut, CutsTikasTextAtTheLimit)
+{
+    ScratchDir dir;
+    std::string text;
+    for (int line = 0; line < 3000; ++line)
+        text += "line " + std::to_string(line) + ": caf\xC3\xA9, \xE6\x97\xA5\xE6\x9C\xAC, \xF0\x9F\x98\x80\n";
+    WriteFile(dir.path() / "mixed.txt", text);
+
+    const Extraction whole = FromFile(dir.path() / "mixed.txt");
+    ASSERT_GT(whole.result, 0);
+    ASSERT_FALSE(g_engine->IsTextCut());
+    ASSERT_EQ(whole.text.substr(0, 30), text.substr(0, 30));
+    const std::size_t units = Utf16Units(whole.text);
+    const std::size_t emoji =
+        Utf16Units(whole.text.substr(0, whole.text.find("\xF0\x9F\x98\x80")));
+
+    const struct
+    {
+        const char* what;
+        std::size_t limit;
+        bool cut;
+    } cases[] = {
+        {"exactly the limit", units, false},
+        {"one character more than the limit", units - 1, true},
+        {"a third of the limit", units / 3, true},
+        {"just before a character beyond the BMP", emoji, true},
+        {"between the halves of a character beyond the BMP", emoji + 1, true},
+        {"just after a character beyond the BMP", emoji + 2, true},
+        {"one character", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LimitRestored limit(int(c.limit));
+        const Extraction e = FromFile(dir.path() / "mixed.txt");
+        ASSERT_GE(e.result, 0);
+        EXPECT_EQ(g_engine->IsTextCut(), c.cut);
+        EXPECT_TRUE(e.terminated);
+        EXPECT_EQ(e.text, FirstUnits(whole.text, c.limit));
+    }
+}
+
+// A zip holding 400 MiB of one letter: reading stops at the limit, long
+// before the deadline, and the text up to there is kept. (Apache Tika's own
+// zip bomb check fails a denser one, whose text would outgrow its compressed
+// bytes read so far a hundredfold before the limit: that is a failure.)
+TEST(TikaCut, ZipBombEndsAtTheLimit)
+{
+    ScratchDir dir;
+    const fs::path bomb = dir.path() / "bomb.zip";
+    const std::string make = std::string("'") + QUARVEL_PYTHON
+        + "' -c 'import sys, zipfile\n"
+          "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+          "    with z.open(\"bomb.txt\", \"w\", force_zip64=True) as f:\n"
+          "        for _ in range(400): f.write(b\"a\" * (1 << 20))' '"
+        + bomb.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_LT(fs::file_size(bomb), 1u << 20);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Extraction e = FromFile(bomb);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%ju-byte zip of 400 MiB: %d bytes of text in %.1f s\n",
+                std::uintmax_t(fs::file_size(bomb)), e.result, took.count());
+    ASSERT_EQ(e.result, Tika::kMaxTextCharacters);
+    EXPECT_TRUE(g_engine->IsTextCut());
+    // The entry's name heads its text.
+    const std::string heading = "\nbomb.txt\n";
+    ASSERT_EQ(e.text.substr(0, heading.size()), heading);
+    EXPECT_EQ(e.text.find_first_not_of('a', heading.size()), std::string::npos);
+    EXPECT_LT(took, Tika::kExtractionDeadline);
+}
