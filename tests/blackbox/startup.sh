@@ -31,6 +31,10 @@ frame_geometry() {
   echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
 }
 
+# What a case found wrong, all reported at its end.
+problems=()
+problem() { problems+=("$*"); }
+
 # Checks that window $2 (named $1 in messages) stands in the middle of the
 # screen, within a few pixels, once the window manager has framed it.
 expect_centred() {
@@ -45,13 +49,13 @@ expect_centred() {
   read -r x y width height < <(frame_geometry "$window")
   local dx=$((x + width / 2 - screen_width / 2)) dy=$((y + height / 2 - screen_height / 2))
   ((dx * dx <= 16 && dy * dy <= 16)) ||
-    fail "the $what's frame is at $x,$y, ${width}x$height: its middle is $dx,$dy from the screen's"
+    problem "the $what's frame is at $x,$y, ${width}x$height: its middle is $dx,$dy from the screen's"
 }
 
 # Fails when the program's standard error holds a complaint of GTK or GLib.
 expect_quiet_stderr() {
   ! grep -E 'Gtk-|Gdk-|GLib-|CRITICAL|WARNING' "$scratch/stderr" ||
-    fail "the toolkit complained on standard error ($1)"
+    problem "the toolkit complained on standard error ($1): $(grep -cE 'Gtk-|Gdk-|GLib-' "$scratch/stderr") lines"
 }
 
 case "${1:-}" in
@@ -150,11 +154,11 @@ starts-silently-and-centred-under-a-window-manager)
   expect_centred "main window" "$window"
   # Its size stays the one it starts with, the frame included.
   read -r _ _ width height < <(frame_geometry "$window")
-  [ "$width $height" = "400 300" ] || fail "the main window's frame is ${width}x$height, not 400x300"
+  [ "$width $height" = "400 300" ] || problem "the main window's frame is ${width}x$height, not 400x300"
   # The first line of the view is the document's first line: the view was
   # laid out whole.
   [ "$(view_text "$window" | head -n 1)" = "Quarvel plain fixture" ] ||
-    fail "the view's first line is '$(view_text "$window" | head -n 1)'"
+    problem "the view's first line is '$(view_text "$window" | head -n 1)'"
 
   # The dialogs: each opened from the keyboard, centred, then closed.
   # what | the menu's keys
@@ -171,7 +175,7 @@ starts-silently-and-centred-under-a-window-manager)
       xdotool key ctrl+a ctrl+c
       sleep 0.5
       typed=$(xclip -o -selection clipboard)
-      [ "$typed" = "http://x" ] || fail "typing x into the URL prompt gave '$typed', not 'http://x'"
+      [ "$typed" = "http://x" ] || problem "typing x into the URL prompt gave '$typed', not 'http://x'"
     fi
     xdotool windowfocus --sync "$dialog"
     xdotool key Escape
@@ -184,6 +188,7 @@ EOF_DIALOGS
   expect_quiet_stderr "under openbox"
   "$XCLOSE" "$window"
   expect_clean_exit "after its window was closed"
+  ((${#problems[@]} == 0)) || fail "$(printf '%s\n' "${problems[@]}")"
   ;;
 
 *)
