@@ -33,9 +33,10 @@ bool QuarvelApp::OnInit()
 {
     SetUpTranslations(m_locale);
 
-    const CommandLine commandLine =
-        ParseCommandLine(std::vector<wxString>(argv.GetArguments().begin() + 1,
-                                               argv.GetArguments().end()));
+    std::vector<wxString> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    const CommandLine commandLine = ParseCommandLine(arguments);
     // Under GTK main() has answered these before the toolkit started.
     if (commandLine.request != CommandLine::Request::Window)
         std::exit(AnswerCommandLine(commandLine));
