@@ -1,6 +1,8 @@
 #include "frmmain.h"
 
+#include "aboutbox.h"
 #include "chosenpath.h"
+#include "textprompt.h"
 #include "tika.h"
 #include "viewtext.h"
 
@@ -11,7 +13,6 @@
 #include <wx/numformatter.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -129,6 +130,14 @@ void frmMain::ParseTextFromFile(const wxString& path)
 void frmMain::ParseTextFromFileWhenShown(const wxString& path)
 {
     m_documentWhenShown = path;
+    m_documentWhenShownIsFile = true;
+    Bind(wxEVT_PAINT, &frmMain::OnFirstPaint, this);
+}
+
+void frmMain::ParseTextWhenShown(const wxString& url)
+{
+    m_documentWhenShown = url;
+    m_documentWhenShownIsFile = false;
     Bind(wxEVT_PAINT, &frmMain::OnFirstPaint, this);
 }
 
@@ -140,7 +149,7 @@ void frmMain::OnFirstPaint(wxPaintEvent& event)
     // extraction holds the GUI thread until it returns.
     CallAfter([this] {
         Update();
-        ParseTextFromFile(m_documentWhenShown);
+        ShowExtractedText(m_documentWhenShown, m_documentWhenShownIsFile);
     });
 }
 
@@ -180,8 +189,8 @@ void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
 void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
 {
     // A cancelled prompt gives the empty text, which the engine refuses.
-    const wxString url = wxGetTextFromUser("URL", "URL", _("http://"), /*parent=*/nullptr,
-                                           wxDefaultCoord, wxDefaultCoord, /*centre=*/true);
+    const wxString url = PromptForText("URL", "URL", _("http://"), /*parent=*/nullptr,
+                                       wxDefaultCoord, wxDefaultCoord, /*centre=*/true);
     ShowExtractedText(url, /*isFile=*/false);
 }
 
@@ -202,7 +211,7 @@ void frmMain::OnMenuitemAboutClick(wxCommandEvent&)
     // the C library's locale before the catalog is asked.
     info.SetDescription(_(L"Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application."));
     info.SetCopyright("Copyright (C) 2026 The Quarvel developers");
-    wxAboutBox(info);
+    ShowAboutBox(info, "Quarvel.ico");
 }
 
 void frmMain::OnDropFiles(wxDropFilesEvent& event)

@@ -51,6 +51,9 @@ public:
     // The same, once the window has been painted on the screen: the user
     // sees the window, not nothing, while the document is read.
     void ParseTextFromFileWhenShown(const wxString& path);
+    // The text of a URL once the window has been painted, as File, Open URL
+    // shows it: the title stays.
+    void ParseTextWhenShown(const wxString& url);
 
     // Files dropped on the text view count as dropped on the window.
     void DragAcceptFiles(bool accept) override;
@@ -72,8 +75,10 @@ private:
 
     Tika* m_tika;
     wxTextCtrl* m_text;
-    // The document to read once the window has been painted.
+    // The document to read once the window has been painted: a file's path,
+    // or a URL.
     wxString m_documentWhenShown;
+    bool m_documentWhenShownIsFile = true;
 
     wxDECLARE_EVENT_TABLE();
 };

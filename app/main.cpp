@@ -3,8 +3,12 @@
 // not ASCII; and file names are bytes that need not be text in any encoding
 // at all. So every argument is decoded losslessly (CommandLineConv), and the
 // application turns the document's argument back into its bytes.
+// "--help" and "--version" are answered here, before the toolkit opens the
+// display and before the window creates the Java VM.
+#include "commandline.h"
 #include "quarvelapp.h"
 
+#include <wx/app.h>
 #include <wx/init.h>
 
 #include <vector>
@@ -21,6 +25,23 @@ int main(int argc, char** argv)
     for (wxString& argument : arguments)
         wideArgv.push_back(const_cast<wxChar*>(argument.wc_str()));
     wideArgv.push_back(nullptr);
+
+    const CommandLine commandLine = ParseCommandLine(
+        std::vector<wxString>(arguments.begin() + (argc > 0 ? 1 : 0), arguments.end()));
+    if (commandLine.request != CommandLine::Request::Window) {
+        // Only the toolkit's base, which the catalogs need: no display.
+        wxApp::SetInstance(new wxAppConsole);
+        if (!wxEntryStart(argc, wideArgv.data()))
+            return 1;
+        int status = 0;
+        {
+            wxLocale locale;
+            SetUpTranslations(locale);
+            status = AnswerCommandLine(commandLine);
+        }
+        wxEntryCleanup();
+        return status;
+    }
 
     return wxEntry(argc, wideArgv.data());
 }

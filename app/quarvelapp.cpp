@@ -1,7 +1,9 @@
 #include "quarvelapp.h"
 
 #include "chosenpath.h"
+#include "commandline.h"
 #include "frmmain.h"
+#include "toplevel.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -11,17 +13,33 @@
 #include <wx/imagxpm.h>
 #include <wx/log.h>
 
-bool QuarvelApp::OnInit()
+#include <cstdlib>
+#include <vector>
+
+void SetUpTranslations(wxLocale& locale)
 {
     {
         // Without a usable system locale (no LANG at all) the program simply
         // runs untranslated; that is no reason to greet the user with a warning.
         wxLogNull quiet;
         // Only the program's own catalog is loaded, never the toolkit's.
-        m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
+        locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
     }
     wxLocale::AddCatalogLookupPathPrefix(".");
-    m_locale.AddCatalog("Quarvel");
+    locale.AddCatalog("Quarvel");
+}
+
+bool QuarvelApp::OnInit()
+{
+    SetUpTranslations(m_locale);
+
+    std::vector<wxString> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    // Under GTK main() has answered these before the toolkit started.
+    if (commandLine.request != CommandLine::Request::Window)
+        std::exit(AnswerCommandLine(commandLine));
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
@@ -32,15 +50,19 @@ bool QuarvelApp::OnInit()
 
     auto* window = new frmMain(nullptr, ID_FRMMAIN, _("Quarvel"), wxDefaultPosition,
                                wxSize(400, 300), SYMBOL_FRMMAIN_STYLE);
+    LayOutBeforeFirstShow(*window);
     window->Show(true);
 
     // An empty argument names no file (made absolute, it would name the
     // working directory).
-    if (argc > 1 && !argv[1].empty()) {
+    const wxString& argument = commandLine.document;
+    if (IsUrl(argument)) {
+        window->ParseTextWhenShown(argument);
+    } else if (!argument.empty()) {
         // The file's name as the file system spells it, decoded the way the
         // toolkit decodes every file name, so that it turns back into the
         // same bytes when it is opened.
-        const wxString name = FileNameFromArgument(argv[1]);
+        const wxString name = FileNameFromArgument(argument);
         // A relative path names a file in the directory the user started us from.
         wxFileName document(name);
         if (!document.IsAbsolute())

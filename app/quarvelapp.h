@@ -17,6 +17,10 @@ private:
 
 wxDECLARE_APP(QuarvelApp);
 
+// Sets `locale` up for the user's language with the program's own catalog,
+// which lies in the working directory.
+void SetUpTranslations(wxLocale& locale);
+
 // How main() decodes the command line: UTF-8, with each byte that is not
 // part of UTF-8 kept as a private-use character, so that every argument's
 // bytes can be had back exactly.

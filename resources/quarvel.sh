@@ -1,12 +1,34 @@
 #!/bin/sh
 # Starts Quarvel in its run folder, where it finds its Java archive, window
-# icon and catalogs. A document named relative to the caller's directory is
-# made absolute first, since the program starts elsewhere.
+# icon and catalogs. The document's argument (the first one that is not
+# --help or --version, or the one after --) is made absolute first when it
+# is a file's path, since the program starts elsewhere; a URL (a scheme
+# followed by "://") and every other argument go on as they are.
 run_dir="$(dirname "$(readlink -f "$0")")/@QUARVEL_RUN_DIR_FROM_BIN@"
-if [ $# -gt 0 ]; then
-  document=$(realpath --canonicalize-missing --no-symlinks -- "$1")
+options=yes
+found=
+for argument do
   shift
-  set -- "$document" "$@"
-fi
+  if [ -z "$found" ]; then
+    if [ "$options" = yes ] && [ "$argument" = -- ]; then
+      options=
+    elif [ "$options" = yes ] && { [ "$argument" = --help ] || [ "$argument" = --version ]; }; then
+      :
+    else
+      found=yes
+      case $argument in
+      "") ;;
+      [A-Za-z]*://*)
+        scheme=${argument%%://*}
+        case $scheme in
+        *[!A-Za-z0-9+.-]*) argument=$(realpath --canonicalize-missing --no-symlinks -- "$argument") ;;
+        esac
+        ;;
+      *) argument=$(realpath --canonicalize-missing --no-symlinks -- "$argument") ;;
+      esac
+    fi
+  fi
+  set -- "$@" "$argument"
+done
 cd "$run_dir" || exit 1
 exec ./quarvel "$@"

@@ -17,6 +17,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -269,6 +270,29 @@ TEST(About, ShowsNameVersionAndDescription)
     EXPECT_STREQ(gtk_about_dialog_get_comments(about),
                  "Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application.");
     EXPECT_NE(gtk_about_dialog_get_copyright(about), nullptr);
+
+    // The logo is the program's icon, as the desktop's icon theme has it at
+    // that size, rather than GTK's "missing image" sign.
+    GdkPixbuf* logo = gtk_about_dialog_get_logo(about);
+    ASSERT_NE(logo, nullptr) << "no logo; its icon name is "
+                             << gtk_about_dialog_get_logo_icon_name(about);
+    const int size = gdk_pixbuf_get_width(logo);
+    EXPECT_GE(size, 48);
+    EXPECT_EQ(gdk_pixbuf_get_height(logo), size);
+    const std::string themed = QUARVEL_ICONS "/" + std::to_string(size) + "x" +
+                               std::to_string(size) + "/apps/quarvel.png";
+    GdkPixbuf* icon = gdk_pixbuf_new_from_file(themed.c_str(), nullptr);
+    ASSERT_NE(icon, nullptr) << "no icon " << themed;
+    ASSERT_EQ(gdk_pixbuf_get_n_channels(icon), gdk_pixbuf_get_n_channels(logo));
+    int differing = 0;
+    for (int y = 0; y < size; ++y) {
+        const guchar* a = gdk_pixbuf_get_pixels(logo) + y * gdk_pixbuf_get_rowstride(logo);
+        const guchar* b = gdk_pixbuf_get_pixels(icon) + y * gdk_pixbuf_get_rowstride(icon);
+        for (int i = 0; i < size * gdk_pixbuf_get_n_channels(icon); ++i)
+            differing += std::abs(a[i] - b[i]) > 2;
+    }
+    g_object_unref(icon);
+    EXPECT_EQ(differing, 0) << "the logo is not the program's icon";
 
     gtk_dialog_response(GTK_DIALOG(about), GTK_RESPONSE_CLOSE);
     ProcessEvents();

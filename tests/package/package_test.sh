@@ -62,10 +62,21 @@ man-page-renders)
     grep -qx "$section" "$scratch/page" || fail "no $section section"
   done
   grep -q "quarvel \[DOCUMENT\]" "$scratch/page" || fail "the synopsis is not 'quarvel [DOCUMENT]'"
+  # The options, each with its own entry.
+  grep -qx OPTIONS "$scratch/page" || fail "no OPTIONS section"
+  for option in --help --version --; do
+    grep -qE "^ +$option( |\$)" "$scratch/page" || fail "the option $option is not described"
+  done
   # The run folder named is the installed one.
   grep -q "/usr/lib/quarvel" "$scratch/page" || fail "the page does not name /usr/lib/quarvel"
   grep -q "Quarvel $QUARVEL_VERSION" "$scratch/page" || fail "the page does not name version $QUARVEL_VERSION"
   ! grep -q "@[A-Z_]*@" "$scratch/page" || fail "a placeholder was left in the page"
+  # In the sources, a page with placeholders is named as the template it is,
+  # so that nobody reads it with man -l as the page itself.
+  for source_page in "$QUARVEL_SOURCE"/resources/*.1; do
+    [ -e "$source_page" ] || continue
+    ! grep -q "@[A-Z_]*@" "$source_page" || fail "$source_page holds placeholders: it is a template (.1.in)"
+  done
   ;;
 
 package-builds)
