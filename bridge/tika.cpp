@@ -6,14 +6,16 @@
 #include "javavm.h"
 #include "jnicheck.h"
 #include "mutf8.h"
+#include "programfolder.h"
 #include "urlcheck.h"
 #include "vmsettings.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
-const char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
+const char kArchiveName[] = "tika-app-1.4.jar";
 
 class StringUTFChars
 {
@@ -81,7 +83,15 @@ void Tika::SetDeadline(std::chrono::milliseconds deadline)
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
-    return StartJavaVM(jvm, kClassPathOption);
+    // The archive beside the program: one in the working directory, which may
+    // be any folder the user is in, would run as the program.
+    const std::string archive = BesideProgram(kArchiveName);
+    if (archive.empty()) {
+        std::fprintf(stderr, "%s: the program's folder cannot be named on a class path\n",
+                     kArchiveName);
+        return nullptr;
+    }
+    return StartJavaVM(jvm, ("-Djava.class.path=" + archive).c_str());
 }
 
 int Tika::ParseText(const char* url, char** text)
