@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -79,6 +80,12 @@ void Tika::SetDeadline(std::chrono::milliseconds deadline)
 {
     if (m_deadline != nullptr)
         m_deadline->SetLength(deadline);
+}
+
+void Tika::StopWhen(std::function<bool()> stop)
+{
+    if (m_deadline != nullptr)
+        m_deadline->AddWatch(std::move(stop), kStopTestInterval);
 }
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
