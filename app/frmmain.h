@@ -1,11 +1,11 @@
 // The main window: menus, one text view, and the engine that fills it.
 #pragma once
 
+#include "opendialogs.h"
+
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
-
-#include "opendialogs.h"
 
 #include <memory>
 

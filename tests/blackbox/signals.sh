@@ -7,6 +7,8 @@
 # Usage: signals.sh CASE   with the variables that lib.sh names set.
 #   ends-on-SIGNAL-while-idle        SIGNAL (term, int, hup) to a window at rest
 #   ends-on-SIGNAL-while-reading     the same during an extraction
+#   ends-on-SIGNAL-while-asking      the same with the URL prompt open
+#   ends-on-SIGNAL-while-choosing    the same with the file dialog open
 #   keeps-an-ignored-hangup          started under nohup, SIGHUP changes nothing
 set -euo pipefail
 
@@ -67,19 +69,30 @@ expect_nothing_left() {
 }
 
 case "${1:-}" in
-ends-on-*-while-idle | ends-on-*-while-reading)
+ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-on-*-while-choosing)
   signal=${1#ends-on-}
   state=${signal#*-while-}
   signal=${signal%%-while-*}
   case $signal in term | int | hup) ;; *) fail "no such signal: $signal" ;; esac
-  if [ "$state" = reading ]; then
+  case $state in
+  reading)
     start ./quarvel "$scratch/hangs.txt"
     eventually gui_thread_busy || fail "the program never began to read"
-  else
+    ;;
+  asking | choosing)
+    # A dialog runs an event loop of its own on top of the window's.
+    start ./quarvel
+    xdotool windowfocus --sync "$window"
+    if [ "$state" = asking ]; then xdotool key alt+f u; else xdotool key alt+f o; fi
+    dialog_window >/dev/null
+    sleep 1
+    ;;
+  *)
     start ./quarvel
     # Idle: the GUI thread waits for input.
     sleep 1
-  fi
+    ;;
+  esac
   ended=$pid
   kill "-${signal^^}" "$pid"
   sent=$SECONDS
