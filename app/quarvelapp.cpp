@@ -10,6 +10,7 @@
 #include <wx/imagpng.h>
 #include <wx/imagxpm.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
 
 bool QuarvelApp::OnInit()
 {
@@ -20,7 +21,12 @@ bool QuarvelApp::OnInit()
         // Only the program's own catalog is loaded, never the toolkit's.
         m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
     }
-    wxLocale::AddCatalogLookupPathPrefix(".");
+    // The catalogs beside the program, not in the working directory: the
+    // toolkit formats some of their texts with printf's rules, so a catalog
+    // planted in the folder the user starts it from could make it read and
+    // write memory through arguments that are not there.
+    wxLocale::AddCatalogLookupPathPrefix(
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
     m_locale.AddCatalog("Quarvel");
 
     wxImage::AddHandler(new wxXPMHandler);

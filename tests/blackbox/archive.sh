@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Where the program takes Apache Tika from: the archive in its own folder,
-# never one in the folder it is started from, which may be any folder the
-# user is in (a download folder) and hold anybody's tika-app-1.4.jar.
+# Where the program takes Apache Tika and its catalogs from: its own folder,
+# never the folder it is started from, which may be any folder the user is
+# in (a download folder) and hold anybody's tika-app-1.4.jar or Quarvel.mo.
 # Usage: archive.sh CASE   with the variables that lib.sh names set.
 set -euo pipefail
 
@@ -81,6 +81,39 @@ takes-no-archive-through-a-folder-named-like-a-class-path)
   xdotool key Return
   expect_clean_exit "after the message"
   expect_planted_not_run
+  ;;
+
+takes-the-catalogs-from-its-own-folder)
+  # A Japanese catalog in the folder it is started from, whose texts the
+  # toolkit would take: its own message about the window icon, missing
+  # there, as a format that reads arguments that are not there, and a title.
+  mkdir -p "$scratch/elsewhere/ja/LC_MESSAGES"
+  cat >"$scratch/planted.po" <<'PO'
+msgid ""
+msgstr "Content-Type: text/plain; charset=UTF-8\n"
+
+msgid "Quarvel"
+msgstr "planted"
+
+msgid "Failed to load image from file \"%s\"."
+msgstr "%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s"
+PO
+  msgfmt -o "$scratch/elsewhere/ja/LC_MESSAGES/Quarvel.mo" "$scratch/planted.po"
+  cd "$scratch/elsewhere"
+  LC_ALL=ja_JP.UTF-8 "$QUARVEL_STAGE/quarvel" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled Quarvel)
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || fail "the program ended"
+  ! find_window titled planted >/dev/null || fail "a window is titled from the planted catalog"
+  for _ in 1 2 3; do
+    message=$(find_window is_dialog) || break
+    xdotool windowfocus --sync "$message"
+    xdotool key Return
+    sleep 1
+  done
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
   ;;
 
 *)
