@@ -16,7 +16,7 @@ public:
     // ignores stays ignored. `end` gives false when it
     // cannot end the program yet; it is then asked again a moment later.
     // Make it once the Java VM is running, since that is what it takes the
-    // signals from.
+    // signals from. One at a time in a process.
     explicit EndingSignals(std::function<bool()> end);
     // `end` is never called after this; a signal that comes later is
     // ignored, as the program is ending by then.

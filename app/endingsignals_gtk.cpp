@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,7 @@ EndingSignals::EndingSignals(std::function<bool()> end)
         return;
     g_wakeUpWrite = wakeUp[1];
     g_end = new std::function<bool()>(std::move(end));
+    g_ended = false;
     g_watch = g_unix_fd_add(wakeUp[0], G_IO_IN, OnWakeUp, nullptr);
 
     struct sigaction action = {};
