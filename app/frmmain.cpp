@@ -2,6 +2,8 @@
 
 #include "aboutbox.h"
 #include "chosenpath.h"
+#include "endingsignals.h"
+#include "opendialogs.h"
 #include "textprompt.h"
 #include "tika.h"
 #include "viewtext.h"
@@ -41,6 +43,7 @@ frmMain::frmMain(wxWindow* parent, wxWindowID id, const wxString& caption, const
 
 frmMain::~frmMain()
 {
+    m_endingSignals.reset();
     delete m_tika;
     m_tika = nullptr;
 }
@@ -56,6 +59,22 @@ void frmMain::Init()
                      wxOK | wxICON_INFORMATION | wxCENTRE, /*parent=*/nullptr);
         std::exit(0);
     }
+    m_endingSignals = std::make_unique<EndingSignals>([this] { return EndOnSignal(); });
+    // An extraction holds the GUI thread: it is stopped for the signal to be
+    // seen there.
+    m_tika->StopWhen(&EndingSignals::Came);
+}
+
+bool frmMain::EndOnSignal()
+{
+    // A dialog's event loop runs on top of the handler that opened it, which
+    // still uses the window.
+    if (m_openDialogs.Any()) {
+        m_openDialogs.CancelAll();
+        return false;
+    }
+    Close(/*force=*/true);
+    return true;
 }
 
 bool frmMain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,

@@ -1,10 +1,15 @@
 // The main window: menus, one text view, and the engine that fills it.
 #pragma once
 
+#include "opendialogs.h"
+
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 
+#include <memory>
+
+class EndingSignals;
 class Tika;
 class wxTextCtrl;
 
@@ -66,6 +71,11 @@ private:
     void OnDropFiles(wxDropFilesEvent& event);
     void OnFirstPaint(wxPaintEvent& event);
 
+    // Closes the window as its close button does, for a signal that asks the
+    // program to end. Gives false while a dialog is open: it ends the dialog,
+    // and the window goes once the code that opened the dialog has returned.
+    bool EndOnSignal();
+
     // Runs one extraction under the busy cursor and shows its text. With
     // `isFile`, `source` is a local file's path, which becomes the title
     // before the text is shown; otherwise it is a URL and the title stays.
@@ -74,6 +84,9 @@ private:
     void ShowExtractedText(const wxString& source, bool isFile);
 
     Tika* m_tika;
+    // Taken from the Java VM once it runs; released before the VM is destroyed.
+    std::unique_ptr<EndingSignals> m_endingSignals;
+    OpenDialogs m_openDialogs;
     wxTextCtrl* m_text;
     // The document to read once the window has been painted: a file's path,
     // or a URL.

@@ -12,6 +12,7 @@
 #include <wx/imagpng.h>
 #include <wx/imagxpm.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
 
 #include <cstdlib>
 #include <vector>
@@ -25,7 +26,12 @@ void SetUpTranslations(wxLocale& locale)
         // Only the program's own catalog is loaded, never the toolkit's.
         locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
     }
-    wxLocale::AddCatalogLookupPathPrefix(".");
+    // The catalogs beside the program, not in the working directory: the
+    // toolkit formats some of their texts with printf's rules, so a catalog
+    // planted in the folder the user starts it from could make it read and
+    // write memory through arguments that are not there.
+    wxLocale::AddCatalogLookupPathPrefix(
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
     locale.AddCatalog("Quarvel");
 }
 

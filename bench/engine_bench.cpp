@@ -18,7 +18,7 @@
 //          a second while idle for SECONDS: "small DOCUMENT KB" lines,
 //          "large KB", then "idle T KB" lines (T in seconds since LARGE
 //          ended)
-// Runs in the run folder, where the Tika archive is.
+// Runs in the run folder; the Tika archive is linked beside the program.
 #include "jnicheck.h"
 #include "resident.h"
 #include "tika.h"

@@ -7,15 +7,18 @@
 #include "jnicheck.h"
 #include "mutf8.h"
 #include "parsetostring.h"
+#include "programfolder.h"
 #include "urlcheck.h"
 #include "vmsettings.h"
 #include "vmtemp.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 
-const char kClassPathOption[] = "-Djava.class.path=./tika-app-1.4.jar";
+const char kArchiveName[] = "tika-app-1.4.jar";
 
 class StringUTFChars
 {
@@ -102,14 +105,29 @@ void Tika::SetMaxTextCharacters(int characters)
     m_maxTextCharacters = characters;
 }
 
+void Tika::StopWhen(std::function<bool()> stop)
+{
+    if (m_deadline != nullptr)
+        m_deadline->AddWatch(std::move(stop), kStopTestInterval);
+}
+
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
+    // The archive beside the program: one in the working directory, which may
+    // be any folder the user is in, would run as the program.
+    const std::string archive = BesideProgram(kArchiveName);
+    if (archive.empty()) {
+        std::fprintf(stderr, "%s: the program's folder cannot be named on a class path\n",
+                     kArchiveName);
+        return nullptr;
+    }
+    const std::string classPath = "-Djava.class.path=" + archive;
     // The VM takes java.io.tmpdir as it starts: set later as a property, it
     // moves neither Files.createTempFile's files nor, on newer VMs,
     // File.createTempFile's.
     if (m_vmTemp != nullptr && m_vmTemp->IsMade())
-        return StartJavaVM(jvm, kClassPathOption, m_vmTemp->JavaOption().c_str());
-    return StartJavaVM(jvm, kClassPathOption);
+        return StartJavaVM(jvm, classPath.c_str(), m_vmTemp->JavaOption().c_str());
+    return StartJavaVM(jvm, classPath.c_str());
 }
 
 int Tika::ParseText(const char* url, char** text)

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Deadline;
@@ -62,7 +63,18 @@ public:
     // character beyond the Basic Multilingual Plane).
     bool IsTextCut() const { return m_textCut; }
 
-    // Finds the runtime, loads its VM library and creates the VM into *jvm.
+
+    // How often `StopWhen`'s test is made while an extraction runs.
+    static constexpr std::chrono::milliseconds kStopTestInterval{100};
+    // Stops every extraction, as at its deadline, as soon as `stop` gives
+    // true: for a program that must end while one holds its thread. `stop`
+    // is called every kStopTestInterval while an extraction runs, on a
+    // thread of the engine's own; it must not call into the VM. Give it
+    // before the first extraction.
+    void StopWhen(std::function<bool()> stop);
+
+    // Finds the runtime, loads its VM library and creates the VM into *jvm,
+    // with "tika-app-1.4.jar" in the program's own folder as its class path.
     // Gives the creating thread's environment, or null.
     JNIEnv* create_vm(JavaVM** jvm);
 

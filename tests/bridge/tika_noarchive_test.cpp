@@ -1,4 +1,6 @@
-// The engine run where the Tika archive is missing from the working directory.
+// The engine run where the Tika archive is missing from its program's folder,
+// while the working directory holds one: the program's folder is the only
+// place the archive is taken from, so nothing extracts.
 #include "stderr_capture.h"
 #include "tika.h"
 
@@ -8,11 +10,45 @@
 #include <sstream>
 #include <string>
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// The run folder's real archive, linked into the working directory for as
+// long as the test runs.
+class ArchiveInWorkingDirectory
+{
+public:
+    ArchiveInWorkingDirectory()
+    {
+        fs::remove(kName);
+        fs::create_symlink(QUARVEL_TIKA_ARCHIVE, kName);
+    }
+    ~ArchiveInWorkingDirectory() { fs::remove(kName); }
+    ArchiveInWorkingDirectory(const ArchiveInWorkingDirectory&) = delete;
+    ArchiveInWorkingDirectory& operator=(const ArchiveInWorkingDirectory&) = delete;
+
+    static constexpr const char* kName = "tika-app-1.4.jar";
+};
+
+fs::path ProgramFolder()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+} // namespace
+
 // The settings the engine makes for Tika's logging find no Tika to set: they
 // are skipped without a word.
 TEST(TikaWithoutArchive, VmStartsQuietlyButNothingExtracts)
 {
-    ASSERT_FALSE(std::filesystem::exists("tika-app-1.4.jar"));
+    ASSERT_FALSE(fs::exists(ProgramFolder() / "tika-app-1.4.jar"));
+    ASSERT_TRUE(fs::is_regular_file(QUARVEL_TIKA_ARCHIVE));
+    const ArchiveInWorkingDirectory planted;
+    ASSERT_NE(fs::canonical(fs::current_path()), fs::canonical(ProgramFolder()))
+        << "the test needs a working directory other than its program's folder";
+    ASSERT_TRUE(fs::exists("tika-app-1.4.jar"));
+
     StderrCapture stderrCapture;
     Tika engine;
     ASSERT_TRUE(engine.isExistJRE());

@@ -25,7 +25,7 @@ cases=(
   runtimelib-missing runtimelib-255-chars runtimelib-256-chars
   runtimelib-unterminated runtimelib-japanese runtimelib-unconvertible
   engine-runs-vm engine-no-runtime engine-without-subkey engine-dll-missing
-  engine-no-entry-point engine-vm-refuses
+  engine-no-entry-point engine-vm-refuses engine-in-a-folder-the-code-page-cannot-spell
 )
 
 if [ "${1:-}" = cases ]; then
@@ -81,9 +81,10 @@ not_found() {
   printf 'result -1\nterminated within 512 bytes: no\nwritten beyond 512 bytes: no\nlocale C\n'
 }
 engine_unavailable() { printf 'isExistJRE 0\nlocale %s\nengine deleted\n' "$1"; }
+# The archive is named in the probe's own folder, whatever the working directory.
 vm_created() {
   printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 2\n'
-  printf 'option -Djava.class.path=./tika-app-1.4.jar extraInfo null\n'
+  printf 'option -Djava.class.path=%s\\tika-app-1.4.jar extraInfo null\n' "${probe_folder:-$(winepath -w "$programs")}"
   printf 'option -Djava.io.tmpdir=<the temporary folder> extraInfo null\n'
   printf 'locale at creation Japanese_Japan.932\n'
 }
@@ -162,6 +163,19 @@ case $what in
     expected=$(vm_created; safe_properties; deadline_guard
                printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
                printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted') ;;
+  engine-in-a-folder-the-code-page-cannot-spell)
+    # The prefix's ANSI code page, 1252, has no "日", and ";" would split the
+    # class path: the folder is named by its short name, in ASCII.
+    mode=engine
+    version 1.8; runtime_lib 1.8 "$FAKE_JVM"
+    unspellable=$(windows_path 'C:\é日;x')
+    mkdir -p "$unspellable"
+    cp "$programs/bridge_probe.exe" "$unspellable/"
+    probe=$unspellable/bridge_probe.exe
+    probe_folder='SHORT-NAME'
+    expected=$(vm_created; safe_properties; deadline_guard
+               printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
+               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted') ;;
   engine-no-runtime)
     mode=engine
     expected=$(engine_unavailable C) errors=("create_vm: NG") ;;
@@ -199,7 +213,7 @@ fi
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 status=0
-wine "$programs/bridge_probe.exe" "$mode" >"$out" 2>"$err" || status=$?
+wine "${probe:-$programs/bridge_probe.exe}" "$mode" >"$out" 2>"$err" || status=$?
 
 failed=0
 if [ "$status" -ne 0 ]; then
@@ -209,6 +223,16 @@ fi
 # The program's lines end in CR LF. The temporary folder's name is random.
 actual=$(tr -d '\r' <"$out" |
   sed -E 's/^(option -Djava\.io\.tmpdir=)C:\\users\\[^\\]+\\Temp\\[^ ]+ /\1<the temporary folder> /')
+if [ "${probe_folder:-}" = SHORT-NAME ]; then
+  # Wine makes up the short name: it must be ASCII, and name the same folder.
+  named=$(sed -n 's/^option -Djava\.class\.path=\(.*\)\\tika-app-1\.4\.jar extraInfo null$/\1/p' <<<"$actual")
+  if [[ -n $named && $named =~ ^[\ -~]+$ && $named != *';'* ]] &&
+     [ "$(realpath "$(winepath -u "$named")")" = "$(realpath "$unspellable")" ]; then
+    actual=${actual//"$named"/SHORT-NAME}
+  else
+    echo "the folder is named '$named', which is not an ASCII name of $unspellable"
+  fi
+fi
 if [ "$actual" != "$expected" ]; then
   printf 'standard output:\n%s\nexpected:\n%s\n' "$actual" "$expected"
   failed=1

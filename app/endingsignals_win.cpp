@@ -1,0 +1,10 @@
+#include "endingsignals.h"
+
+EndingSignals::EndingSignals(std::function<bool()>) {}
+
+EndingSignals::~EndingSignals() = default;
+
+bool EndingSignals::Came()
+{
+    return false;
+}

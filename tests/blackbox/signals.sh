@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The real program asked to end by a signal, as a session that ends (SIGTERM),
+# a closed terminal (SIGHUP) or Ctrl+C (SIGINT) asks it: it ends as its close
+# button ends it, with status 0, within a few seconds even while it reads a
+# document that would never end, and leaves no file behind: no crash log, no
+# file of the Java VM's.
+# Usage: signals.sh CASE   with the variables that lib.sh names set.
+#   ends-on-SIGNAL-while-idle        SIGNAL (term, int, hup) to a window at rest
+#   ends-on-SIGNAL-while-reading     the same during an extraction
+#   ends-on-SIGNAL-while-asking      the same with the URL prompt open
+#   ends-on-SIGNAL-while-choosing    the same with the file dialog open
+#   keeps-an-ignored-hangup          started under nohup, SIGHUP changes nothing
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# Ends within this many seconds of the signal: "a few", with room for a
+# loaded machine; the engine's own deadline is a minute.
+readonly MOST_SECONDS=10
+
+cd "$QUARVEL_STAGE"
+mkdir "$scratch/tmp"
+export TMPDIR=$scratch/tmp
+user=$(id -un)
+
+# Apache Tika reads this for ever: an MPEG audio frame header, cut short.
+{ printf '\xff\xfb\x90\x64'; head -c 300 /dev/zero; } >"$scratch/hangs.txt"
+
+# Everything in the run folder and the temporary folder now, to compare with
+# after the end.
+listing() { find "$QUARVEL_STAGE" "$TMPDIR" -mindepth 1 -not -path "$scratch/*" -print | sort; }
+listing >"$scratch/before"
+
+# Ticks of CPU time that the GUI thread of process $pid has used.
+gui_thread_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat"; }
+
+# Whether the GUI thread is busy: reading a document, not waiting for input,
+# which takes no CPU at all. On a loaded machine it may get a tenth of one.
+gui_thread_busy() {
+  local before after
+  before=$(gui_thread_ticks) || return 1
+  sleep 1
+  after=$(gui_thread_ticks) || return 1
+  ((after - before >= 10))
+}
+
+# Starts the program with the three signals at their defaults (a shell's
+# background job would ignore SIGINT) and waits for its window.
+start() {
+  env --default-signal=TERM,INT,HUP "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled Quarvel)
+}
+
+# Checks that process $pid has left nothing: no crash log of the VM's, no
+# file of its own anywhere, nothing new in the run folder or the temporary
+# folder.
+expect_nothing_left() {
+  local ended=$1 found
+  for folder in "$QUARVEL_STAGE" "$TMPDIR" /tmp "$HOME"; do
+    found=$(find "$folder" -maxdepth 1 -name "hs_err_pid$ended*" -o -maxdepth 1 -name "core*$ended*" 2>/dev/null)
+    [ -z "$found" ] || fail "the program left a crash log: $found"
+  done
+  [ ! -e "/tmp/hsperfdata_$user/$ended" ] || fail "the VM left /tmp/hsperfdata_$user/$ended"
+  ! grep -qE 'SIGSEGV|A fatal error|Segmentation' "$scratch/stderr" || fail "the program crashed"
+  listing >"$scratch/after"
+  diff "$scratch/before" "$scratch/after" >"$scratch/new" ||
+    fail "the program left files: $(grep '^>' "$scratch/new" | tr '\n' ' ')"
+}
+
+case "${1:-}" in
+ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-on-*-while-choosing)
+  signal=${1#ends-on-}
+  state=${signal#*-while-}
+  signal=${signal%%-while-*}
+  case $signal in term | int | hup) ;; *) fail "no such signal: $signal" ;; esac
+  case $state in
+  reading)
+    start ./quarvel "$scratch/hangs.txt"
+    eventually gui_thread_busy || fail "the program never began to read"
+    ;;
+  asking | choosing)
+    # A dialog runs an event loop of its own on top of the window's.
+    start ./quarvel
+    xdotool windowfocus --sync "$window"
+    if [ "$state" = asking ]; then xdotool key alt+f u; else xdotool key alt+f o; fi
+    dialog_window >/dev/null
+    sleep 1
+    ;;
+  *)
+    start ./quarvel
+    # Idle: the GUI thread waits for input.
+    sleep 1
+    ;;
+  esac
+  ended=$pid
+  kill "-${signal^^}" "$pid"
+  sent=$SECONDS
+  while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS - sent <= MOST_SECONDS)) || fail "still running ${MOST_SECONDS} s after SIG${signal^^}"
+    sleep 0.1
+  done
+  expect_clean_exit "after SIG${signal^^}"
+  echo "ended within $((SECONDS - sent)) s"
+  expect_nothing_left "$ended"
+  ;;
+
+keeps-an-ignored-hangup)
+  # nohup leaves SIGHUP ignored, and the program keeps it so.
+  start nohup ./quarvel
+  kill -HUP "$pid"
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || fail "the program ended on an ignored SIGHUP"
+  titled Quarvel "$window" || fail "the window is gone"
+  ended=$pid
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  expect_nothing_left "$ended"
+  ;;
+
+*)
+  echo "usage: $0 CASE (see the cases above)" >&2
+  exit 2
+  ;;
+esac
+echo "PASS: $1"
