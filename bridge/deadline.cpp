@@ -186,7 +186,7 @@ void Deadline::Guard()
     }
 
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_jvmti = jvmti;
+    m_jvmti = ready ? jvmti : nullptr;
     m_ready = ready;
     m_started = true;
     m_changed.notify_all();
