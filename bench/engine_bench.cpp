@@ -18,6 +18,10 @@
 //          a second while idle for SECONDS: "small DOCUMENT KB" lines,
 //          "large KB", then "idle T KB" lines (T in seconds since LARGE
 //          ended)
+//        engine_bench once DOCUMENT
+//          one cold extraction under the engine's own deadline: "RESULT
+//          WALL_MS CPU_MS", RESULT being the byte count or -1 (run it on a
+//          busy CPU to see what the deadline makes of a slow machine)
 // Runs in the run folder; the Tika archive is linked beside the program.
 #include "jnicheck.h"
 #include "resident.h"
@@ -186,6 +190,19 @@ int Idle(Tika& engine, int argc, char** argv)
     return 0;
 }
 
+int Once(Tika& engine, const char* document)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuMilliseconds();
+    char* text = nullptr;
+    const int length = engine.ParseTextFromFile(document, &text);
+    const double cpuMs = ThreadCpuMilliseconds() - cpu;
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+    delete[] (length < 0 ? nullptr : text);
+    std::printf("%d %.0f %.0f\n", length, wall.count(), cpuMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,10 +210,12 @@ int main(int argc, char** argv)
     const bool warm = argc >= 7 && std::strcmp(argv[1], "warm") == 0;
     const bool memory = argc >= 3 && std::strcmp(argv[1], "memory") == 0;
     const bool idle = argc >= 5 && std::strcmp(argv[1], "idle") == 0;
-    if (!warm && !memory && !idle) {
+    const bool once = argc == 3 && std::strcmp(argv[1], "once") == 0;
+    if (!warm && !memory && !idle && !once) {
         std::fprintf(stderr, "usage: engine_bench warm CLASSFILE WARMUP BATCHES BATCH DOCUMENT...\n"
                              "       engine_bench memory DOCUMENT...\n"
-                             "       engine_bench idle SECONDS LARGE SMALL...\n");
+                             "       engine_bench idle SECONDS LARGE SMALL...\n"
+                             "       engine_bench once DOCUMENT\n");
         return 2;
     }
     Tika engine;
@@ -204,5 +223,7 @@ int main(int argc, char** argv)
         return 1;
     if (idle)
         return Idle(engine, argc, argv);
+    if (once)
+        return Once(engine, argv[2]);
     return warm ? Warm(engine, argc, argv) : Memory(engine, argc, argv);
 }

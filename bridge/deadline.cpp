@@ -1,9 +1,9 @@
 #include "deadline.h"
 
 #include "jnicheck.h"
+#include "stoppoint.h"
 
-#include <jvmti.h>
-
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -16,12 +16,29 @@ constexpr std::chrono::milliseconds kStopAgainAfter{500};
 // one is taken by a call into Java. More than a handful would be a fault.
 constexpr int kMostStraysTaken = 64;
 
+// A stop that finds the thread inside a class initialiser or a class loader
+// is put off, and tried again this soon: they take milliseconds.
+constexpr std::chrono::milliseconds kRetryStopAfter{10};
+// A stop put off for this long is made wherever the thread stands. Code that
+// loops for ever inside an initialiser (or waits there on a stalled read)
+// would otherwise keep the GUI thread for good; Tika's initialisers take
+// milliseconds even on a loaded machine, so one still running this long
+// after its extraction's time ran out is itself the runaway, and giving up
+// that one class is the lesser harm.
+constexpr std::chrono::seconds kLongestPutOff{10};
+
+// The guard sleeps on the wall clock until the CPU budget could at the
+// earliest be spent, but never for less than this.
+constexpr std::chrono::milliseconds kShortestSleep{1};
+
 } // namespace
 
-Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds length)
+Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
+                   std::chrono::milliseconds wallCap)
     : m_vm(vm)
     , m_env(env)
-    , m_length(length)
+    , m_cpuBudget(cpuBudget)
+    , m_wallCap(wallCap)
 {
     if (!Start(env))
         return;
@@ -82,10 +99,11 @@ Deadline::~Deadline()
             m_env->DeleteGlobalRef(ref);
 }
 
-void Deadline::SetLength(std::chrono::milliseconds length)
+void Deadline::SetLimits(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_length = length;
+    m_cpuBudget = cpuBudget;
+    m_wallCap = wallCap;
 }
 
 void Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
@@ -101,9 +119,14 @@ void Deadline::Arm()
         m_armed = true;
         m_fired = false;
         m_stopNow = false;
+        m_stopWanted = false;
+        m_puttingOff = false;
         ++m_arming;
-        const auto now = std::chrono::steady_clock::now();
-        m_due = now + m_length;
+        const auto now = Clock::now();
+        m_armedAt = now;
+        m_wallDue = now + m_wallCap;
+        m_retryAt = now;
+        m_cpuAtArm = CpuTime();
         for (Watch& watch : m_watches)
             watch.next = now + watch.every;
     }
@@ -156,10 +179,14 @@ void Deadline::Guard()
     if (ready) {
         jvmtiCapabilities capabilities = {};
         capabilities.can_signal_thread = 1;
+        capabilities.can_suspend = 1;
+        capabilities.can_get_thread_cpu_time = 1;
+        AddStopPointCapabilities(&capabilities);
         ready = jvmti->AddCapabilities(&capabilities) == JVMTI_ERROR_NONE;
     }
 
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_jvmti = ready ? jvmti : nullptr;
     m_ready = ready;
     m_started = true;
     m_changed.notify_all();
@@ -168,27 +195,84 @@ void Deadline::Guard()
             m_changed.wait(lock);
             continue;
         }
-        const auto now = std::chrono::steady_clock::now();
-        const bool stop = m_stopNow || now >= m_due || WatchSaysStop(lock);
-        if (!m_armed || m_quit) {
+        const auto now = Clock::now();
+        std::chrono::nanoseconds cpuLeft{0};
+        if (!m_stopWanted)
+            m_stopWanted = m_stopNow || TimeIsUp(now, &cpuLeft) || WatchSaysStop(lock);
+        if (!m_armed || m_quit)
             continue; // disarmed while the watch ran
-        } else if (!stop) {
-            m_changed.wait_until(lock, NextWake());
-        } else {
-            // A thread blocked in the kernel (a socket read) takes the Error
-            // only when it returns to Java; the network timeouts see to that.
-            jvmti->StopThread(m_thread, m_error);
-            m_fired = true;
-            m_stopNow = false;
-            m_due = std::chrono::steady_clock::now() + kStopAgainAfter;
-        }
+        if (!m_stopWanted)
+            m_changed.wait_until(lock, NextWake(now, cpuLeft));
+        else if (now < m_retryAt || !StopWhereSafe(now))
+            m_changed.wait_until(lock, m_retryAt);
     }
+    m_jvmti = nullptr;
     lock.unlock();
 
     if (jvmti != nullptr)
         jvmti->DisposeEnvironment();
     if (attached)
         m_vm->DetachCurrentThread();
+}
+
+// Whether the armed extraction has had its time: its CPU budget, its
+// wall-clock cap, or, once stopped and caught, the pause before the next
+// stop. Gives what is left of the budget in *cpuLeft.
+bool Deadline::TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft)
+{
+    if (m_fired)
+        return now >= m_againDue;
+    if (now >= m_wallDue)
+        return true;
+    *cpuLeft = m_cpuBudget - (CpuTime() - m_cpuAtArm);
+    return cpuLeft->count() <= 0;
+}
+
+// The guarded thread's CPU time; its wall-clock time since Arm() instead,
+// should the VM not tell.
+std::chrono::nanoseconds Deadline::CpuTime()
+{
+    jlong nanos = 0;
+    if (m_jvmti != nullptr && m_jvmti->GetThreadCpuTime(m_thread, &nanos) == JVMTI_ERROR_NONE)
+        return std::chrono::nanoseconds(nanos);
+    return Clock::now() - m_armedAt;
+}
+
+// Throws the Error into the guarded thread, unless it stands where the
+// Error would spoil the VM for later extractions. The thread is suspended
+// meanwhile, so what is seen of it holds until the stop is made: a thread
+// stopped in Java takes the Error where it was suspended, and one in native
+// code runs on until it returns to Java, where it blocks, and takes it
+// there. Suspending is what debuggers do: the VM suspends a thread only
+// where it holds none of its own locks. Called with the lock held, so that
+// Disarm() waits for it; nothing here waits for the guarded thread or calls
+// into Java. Gives whether the stop was made.
+bool Deadline::StopWhereSafe(Clock::time_point now)
+{
+    const bool suspended = m_jvmti->SuspendThread(m_thread) == JVMTI_ERROR_NONE;
+    bool stop = suspended && IsSafeToStop(m_jvmti, m_thread);
+    if (!stop) {
+        if (!m_puttingOff) {
+            m_puttingOff = true;
+            m_unsafeSince = now;
+        }
+        stop = now - m_unsafeSince >= kLongestPutOff;
+    }
+    if (stop) {
+        // A thread blocked in the kernel (a socket read) takes the Error
+        // only when it returns to Java; the network timeouts see to that.
+        m_jvmti->StopThread(m_thread, m_error);
+        m_fired = true;
+        m_stopNow = false;
+        m_stopWanted = false;
+        m_puttingOff = false;
+        m_againDue = now + kStopAgainAfter;
+    } else {
+        m_retryAt = now + kRetryStopAfter;
+    }
+    if (suspended)
+        m_jvmti->ResumeThread(m_thread);
+    return stop;
 }
 
 // Runs the watches that are due, without the lock, so that Arm() and
@@ -212,9 +296,14 @@ bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
     return false;
 }
 
-std::chrono::steady_clock::time_point Deadline::NextWake() const
+Deadline::Clock::time_point Deadline::NextWake(Clock::time_point now,
+                                               std::chrono::nanoseconds cpuLeft) const
 {
-    auto wake = m_due;
+    // The thread spends its CPU time no faster than the wall clock runs.
+    auto wake = m_fired ? m_againDue
+                        : std::min(m_wallDue, now + std::max<Clock::duration>(
+                                                    std::chrono::duration_cast<Clock::duration>(cpuLeft),
+                                                    kShortestSleep));
     for (const Watch& watch : m_watches)
         if (watch.next < wake)
             wake = watch.next;

@@ -2,9 +2,14 @@
 // inputs, and the thread it loops on is the GUI thread: a guard thread of our
 // own throws an Error into it through the JVM tool interface when an armed
 // deadline passes, as a debugger would.
+//
+// The deadline counts work: the guarded thread's CPU time, which a busy or
+// slow machine does not eat into, against a budget. A wait that burns no CPU
+// (a server that trickles) is bounded by a longer cap on the wall-clock time.
 #pragma once
 
 #include <jni.h>
+#include <jvmti.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +23,10 @@ class Deadline
 public:
     // Guards the calling thread, whose environment `env` is. Starts the guard
     // thread and waits until it is attached and may stop other threads.
-    Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds length);
+    // An armed extraction may use `cpuBudget` of the thread's CPU time and
+    // last `wallCap`.
+    Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
+             std::chrono::milliseconds wallCap);
     // Ends the guard thread; called on the guarded thread, with the VM still up.
     ~Deadline();
     Deadline(const Deadline&) = delete;
@@ -27,19 +35,20 @@ public:
     // Whether the guard thread runs and can stop the guarded one.
     bool IsReady() const { return m_ready; }
 
-    // How long an armed deadline lasts; takes effect at the next Arm().
-    void SetLength(std::chrono::milliseconds length);
+    // Replaces both bounds; takes effect at the next Arm().
+    void SetLimits(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap);
 
     // Starts counting. Call with no exception pending.
     void Arm();
-    // Stops the armed extraction now, as if its time had run out; does
+    // Stops the armed extraction as soon as that is safe, as if its time had
+    // run out; does
     // nothing while none is armed. Callable from any thread but a signal
     // handler.
     void StopNow();
 
     // Gives the guard one more test to make every `every` while a deadline is
     // armed: when it gives true, the extraction is stopped as at its
-    // deadline. It runs on the guard thread with no lock held, and must not
+    // deadline (as soon as that is safe). It runs on the guard thread with no lock held, and must not
     // call into the VM. Add watches before the first Arm().
     void AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
 
@@ -50,9 +59,14 @@ public:
     bool Disarm();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Guard();
     bool WatchSaysStop(std::unique_lock<std::mutex>& lock);
-    std::chrono::steady_clock::time_point NextWake() const;
+    bool TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft);
+    bool StopWhereSafe(Clock::time_point now);
+    std::chrono::nanoseconds CpuTime();
+    Clock::time_point NextWake(Clock::time_point now, std::chrono::nanoseconds cpuLeft) const;
     bool Start(JNIEnv* env);
 
     JavaVM* m_vm;
@@ -62,15 +76,23 @@ private:
     jclass m_threadClass = nullptr;
     jmethodID m_interrupted = nullptr;
 
+    jvmtiEnv* m_jvmti = nullptr; // the guard's, usable from any attached thread
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::chrono::milliseconds m_length;
-    std::chrono::steady_clock::time_point m_due;
+    std::chrono::milliseconds m_cpuBudget;
+    std::chrono::milliseconds m_wallCap;
+    std::chrono::nanoseconds m_cpuAtArm{0}; // the thread's CPU time when armed
+    Clock::time_point m_armedAt;
+    Clock::time_point m_wallDue;  // when the wall-clock cap passes
+    Clock::time_point m_againDue; // when a stop that was caught is made again
+    Clock::time_point m_unsafeSince; // when a wanted stop was first put off
+    Clock::time_point m_retryAt;     // when a stop that was put off is tried again
     struct Watch
     {
         std::function<bool()> exceeded;
         std::chrono::milliseconds every;
-        std::chrono::steady_clock::time_point next;
+        Clock::time_point next;
     };
     std::vector<Watch> m_watches;
     bool m_started = false; // the guard thread has finished starting
@@ -78,6 +100,8 @@ private:
     bool m_armed = false;
     bool m_fired = false;
     bool m_stopNow = false;
+    bool m_stopWanted = false; // the time ran out, and the thread is to be stopped
+    bool m_puttingOff = false; // a wanted stop found the thread where it may not land
     unsigned m_arming = 0; // counts Arm() calls
     bool m_quit = false;
     std::thread m_guard;

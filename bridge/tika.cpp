@@ -54,7 +54,7 @@ Tika::Tika()
     if (env != nullptr && !SetSafeProperties(env))
         env = nullptr;
     if (env != nullptr) {
-        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionDeadline);
+        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionCpuBudget, kExtractionWallCap);
         if (!m_deadline->IsReady())
             env = nullptr;
     }
@@ -84,10 +84,10 @@ bool Tika::isExistJRE()
     return env != nullptr && vm != nullptr;
 }
 
-void Tika::SetDeadline(std::chrono::milliseconds deadline)
+void Tika::SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap)
 {
     if (m_deadline != nullptr)
-        m_deadline->SetLength(deadline);
+        m_deadline->SetLimits(cpuBudget, wallCap);
 }
 
 void Tika::SetTempBudget(std::uintmax_t bytes)

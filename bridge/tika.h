@@ -28,18 +28,24 @@ public:
 
     bool isExistJRE();
 
-    // How long one extraction may take before it is stopped inside the VM
-    // and gives -1: far beyond what a real 2,000-page PDF needs, but Apache
-    // Tika loops for ever on some small, ordinary inputs.
-    static constexpr std::chrono::seconds kExtractionDeadline{60};
+    // How much of the GUI thread's CPU time one extraction may use before it
+    // is stopped inside the VM and gives -1: far beyond what a real
+    // 2,000-page PDF needs, but Apache Tika loops for ever on some small,
+    // ordinary inputs. CPU time, not wall-clock time, so that a busy or slow
+    // machine does not lose long documents.
+    static constexpr std::chrono::seconds kExtractionCpuBudget{60};
+    // How long one extraction may last in all, for waits that burn no CPU
+    // (a server that sends a byte now and then).
+    static constexpr std::chrono::seconds kExtractionWallCap{120};
     // How long one network wait (a connection, or a read that brings
     // nothing) may take. A thread blocked in such a wait can be stopped only
     // once it returns, so this also bounds how far past the deadline a
     // stalled download runs.
     static constexpr std::chrono::seconds kNetworkWait{10};
 
-    // Replaces kExtractionDeadline, for tests that must stay quick.
-    void SetDeadline(std::chrono::milliseconds deadline);
+    // Replaces kExtractionCpuBudget and kExtractionWallCap, for tests that
+    // must stay quick.
+    void SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap);
 
     // Replaces the most one extraction may write into the VM's temporary
     // folder (VmTempFolder::kBudgetBytes), for tests that must stay small.

@@ -158,5 +158,5 @@ TEST(TikaCut, ZipBombEndsAtTheLimit)
     const std::string heading = "\nbomb.txt\n";
     ASSERT_EQ(e.text.substr(0, heading.size()), heading);
     EXPECT_EQ(e.text.find_first_not_of('a', heading.size()), std::string::npos);
-    EXPECT_LT(took, Tika::kExtractionDeadline);
+    EXPECT_LT(took, Tika::kExtractionWallCap);
 }

@@ -279,7 +279,7 @@ TEST(TikaHostile, EveryExtractionEndsByTheDeadline)
     // A stop reaches a thread blocked on the network only once the network
     // wait gives up.
     constexpr auto kMargin = Tika::kNetworkWait + 10s;
-    g_engine->SetDeadline(kDeadline);
+    g_engine->SetDeadlines(kDeadline, kDeadline);
 
     const ScratchDir scratch("quarvel-hanging");
     ASSERT_FALSE(scratch.path().empty());
@@ -364,7 +364,7 @@ TEST(TikaHostile, EveryExtractionEndsByTheDeadline)
         EXPECT_EQ(VmTempLeftovers(), "");
     }
     EXPECT_EQ(archive.Requests(), 0) << "a remote archive was fetched";
-    g_engine->SetDeadline(Tika::kExtractionDeadline);
+    g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
 }
 
 // A stop may land anywhere in an extraction, and one whose deadline passes
@@ -390,10 +390,10 @@ TEST(TikaHostile, AStopAnywhereSpoilsNothingAfter)
     for (int step = 0; step <= kSteps; ++step) {
         const int ms = step * sweep / kSteps;
         SCOPED_TRACE(ms);
-        g_engine->SetDeadline(std::chrono::milliseconds(ms));
+        g_engine->SetDeadlines(std::chrono::milliseconds(ms), std::chrono::milliseconds(ms));
         const Extraction cut = WatchedFromFile(pdf);
         stopped += cut.result < 0 ? 1 : 0;
-        g_engine->SetDeadline(Tika::kExtractionDeadline);
+        g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
 
         const Extraction after = WatchedFromFile(normal);
         ASSERT_GT(after.result, 0) << "the stop reached the next extraction";

@@ -189,8 +189,8 @@ TEST(TikaExtract, LongPdfFinishesWithinTheDeadline)
     const auto start = std::chrono::steady_clock::now();
     const Extraction e = FromFile(pdf);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("2,000 pages: %d bytes in %.1f s of a %lld s deadline\n", e.result, took.count(),
-                static_cast<long long>(Tika::kExtractionDeadline.count()));
+    std::printf("2,000 pages: %d bytes in %.1f s; the CPU budget is %lld s\n", e.result, took.count(),
+                static_cast<long long>(Tika::kExtractionCpuBudget.count()));
     ASSERT_GT(e.result, 0);
     EXPECT_NE(e.text.find("Page 1 of 2000"), std::string::npos);
     EXPECT_NE(e.text.find("Page 2000 of 2000"), std::string::npos);

@@ -232,7 +232,7 @@ TEST(VmTempFolder, AnExtractionThatFillsTheFolderStopsNearTheBudget)
         {"ZIP entry that starts like a ZIP", [&] { return FromFile(zip.string()); }},
         {"endless http body that starts like a ZIP", [&] { return FromUrl(endless.Url("/x.zip")); }},
     };
-    g_engine->SetDeadline(kDeadline);
+    g_engine->SetDeadlines(kDeadline, kDeadline);
     g_engine->SetTempBudget(kBudget);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +255,7 @@ TEST(VmTempFolder, AnExtractionThatFillsTheFolderStopsNearTheBudget)
         EXPECT_EQ(Leftovers(), "");
     }
     g_engine->SetTempBudget(VmTempFolder::kBudgetBytes);
-    g_engine->SetDeadline(Tika::kExtractionDeadline);
+    g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
 
     // Within the budget, such a copy is read as usual.
     const Extraction small = [&] {

@@ -1,0 +1,355 @@
+// The extraction deadline against the VM's own state and against the load of
+// the machine.
+//
+// A stop must never spoil the engine: the first extraction of a session is
+// stopped at an early point, while the VM is still loading and initialising
+// classes, and then every document must give exactly a fresh engine's text.
+// That needs a fresh VM for each stop, so each runs in a child process: this
+// program started again with "--cold-stop" (one VM per process).
+//
+// The deadline counts the extracting thread's CPU time, and a longer
+// wall-clock cap bounds the waits that burn none: a long document on a busy
+// CPU still extracts, an endless loop stops at the CPU budget, and a
+// trickling server at the wall-clock cap.
+#include "engine_fixture.h"
+#include "loopback_http.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+// The documents read after the stop: the shared fixtures and one of each
+// format that make_formats.py writes.
+std::vector<fs::path> Documents(const fs::path& generated)
+{
+    std::vector<fs::path> documents;
+    for (const char* name : {"hello.txt", "hello.html", "hello.pdf", "hello.docx", "hello.odt"})
+        documents.push_back(fs::path(QUARVEL_FIXTURES) / name);
+    for (const char* name : {"sample.xml", "sample.rtf", "sample.eml", "sample.csv", "sample.zip",
+                             "sample.tar.gz", "sample.txt.gz"})
+        documents.push_back(generated / name);
+    return documents;
+}
+
+std::string Describe(const Extraction& e)
+{
+    return std::to_string(e.result) + "\n" + e.text;
+}
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    return whole.str();
+}
+
+// The child: one fresh engine, its first extraction, of `first`, stopped
+// after `ms` of CPU time (or of wall-clock time, whichever passes first),
+// then every document of the list, each one's result and text written to
+// <out>/<index>.
+int ColdStopChild(const char* first, const char* ms, const char* list, const char* out)
+{
+    Tika engine;
+    if (!engine.isExistJRE())
+        return 2;
+    g_engine = &engine;
+    const std::chrono::milliseconds limit(std::atoi(ms));
+    engine.SetDeadlines(limit, limit);
+    const Extraction cut = FromFile(first);
+    engine.SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
+    std::printf("first %s after %s ms: %d\n", fs::path(first).filename().c_str(), ms, cut.result);
+
+    std::ifstream documents(list);
+    int index = 0;
+    for (std::string path; std::getline(documents, path); ++index)
+        std::ofstream(fs::path(out) / std::to_string(index), std::ios::binary)
+            << Describe(FromFile(path));
+    g_engine = nullptr;
+    return 0;
+}
+
+// Runs this program as a cold-stop child; gives its exit status.
+int RunColdStopChild(const fs::path& first, int ms, const fs::path& list, const fs::path& out)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string msText = std::to_string(ms);
+    std::vector<std::string> args = {self, "--cold-stop", first.string(), msText, list.string(),
+                                     out.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// This thread's CPU time.
+std::chrono::nanoseconds ThreadCpuTime()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// While it lives, every thread of this process (the VM's compiler and
+// collector threads included) and `busy` processes that do nothing but
+// spin share one CPU.
+class BusyCpu
+{
+public:
+    explicit BusyCpu(int busy)
+    {
+        sched_getaffinity(0, sizeof m_before, &m_before);
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &m_before))
+            ++cpu;
+        CPU_ZERO(&m_one);
+        CPU_SET(cpu, &m_one);
+        m_pinned = SetEveryThread(m_one);
+        for (int i = 0; i < busy && m_pinned; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                sched_setaffinity(0, sizeof m_one, &m_one);
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            }
+            if (pid > 0)
+                m_spinners.push_back(pid);
+        }
+    }
+    ~BusyCpu()
+    {
+        for (pid_t pid : m_spinners) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        SetEveryThread(m_before);
+    }
+    BusyCpu(const BusyCpu&) = delete;
+    BusyCpu& operator=(const BusyCpu&) = delete;
+
+    bool IsBusy() const { return m_pinned && !m_spinners.empty(); }
+
+private:
+    static bool SetEveryThread(const cpu_set_t& cpus)
+    {
+        bool all = true;
+        for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+            const pid_t tid = std::atoi(task.path().filename().c_str());
+            all = sched_setaffinity(tid, sizeof cpus, &cpus) == 0 && all;
+        }
+        return all;
+    }
+
+    cpu_set_t m_before = {};
+    cpu_set_t m_one = {};
+    bool m_pinned = false;
+    std::vector<pid_t> m_spinners;
+};
+
+// Puts the engine's own limits back when a test ends.
+struct DefaultLimitsAfter
+{
+    ~DefaultLimitsAfter()
+    {
+        g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
+    }
+};
+
+} // namespace
+
+// Stops land while the VM loads and initialises the classes of a format for
+// the first time. Unless QUARVEL_COLD_STOPS asks for a wider sweep of that
+// many stops, a small table of first documents and early stops.
+TEST(TikaColdStop, AStopInTheFirstExtractionSpoilsNothingAfter)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    const ScratchDir scratch("quarvel-coldstop");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path generated = scratch.path() / "documents";
+    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_FORMATS
+        + "' '" + generated.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+
+    const std::vector<fs::path> documents = Documents(generated);
+    const fs::path list = scratch.path() / "documents.txt";
+    std::vector<std::string> fresh;
+    {
+        std::ofstream out(list);
+        for (const fs::path& document : documents) {
+            out << document.string() << "\n";
+            const Extraction e = FromFile(document);
+            ASSERT_GT(e.result, 0) << document;
+            fresh.push_back(Describe(e));
+        }
+    }
+
+    struct Stop
+    {
+        fs::path first;
+        int ms;
+    };
+    std::vector<Stop> stops;
+    const fs::path firsts[] = {fs::path(QUARVEL_FIXTURES) / "hello.html", generated / "sample.zip",
+                               fs::path(QUARVEL_FIXTURES) / "hello.pdf",
+                               fs::path(QUARVEL_FIXTURES) / "hello.txt"};
+    if (const char* wide = std::getenv("QUARVEL_COLD_STOPS")) {
+        // Spread over 30 to 1,500 ms in a fixed order, each first document in turn.
+        for (int i = 0; i < std::atoi(wide); ++i)
+            stops.push_back({firsts[i % 4], 30 + (i * 619) % 1471});
+    } else {
+        for (int ms : {40, 150})
+            for (const fs::path& first : firsts)
+                stops.push_back({first, ms});
+    }
+
+    int spoiledRuns = 0;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const Stop& stop = stops[i];
+        SCOPED_TRACE(stop.first.filename().string() + " stopped after "
+                     + std::to_string(stop.ms) + " ms");
+        const fs::path out = scratch.path() / ("run-" + std::to_string(i));
+        fs::create_directory(out);
+        ASSERT_EQ(RunColdStopChild(stop.first, stop.ms, list, out), 0);
+        std::string spoiled;
+        for (std::size_t d = 0; d < documents.size(); ++d) {
+            const std::string got = ReadWhole(out / std::to_string(d));
+            if (got != fresh[d]) {
+                spoiled += documents[d].filename().string() + " ";
+                EXPECT_EQ(got, fresh[d]) << documents[d].filename() << " differs from a fresh engine's";
+            }
+        }
+        spoiledRuns += spoiled.empty() ? 0 : 1;
+        std::printf("run %zu: %s after %d ms: %s\n", i, stop.first.filename().c_str(), stop.ms,
+                    spoiled.empty() ? "all as fresh" : ("spoiled " + spoiled).c_str());
+    }
+    std::printf("spoiled runs: %d of %zu\n", spoiledRuns, stops.size());
+}
+
+// A document that needs about a second of CPU time, on a CPU shared with busy
+// processes, so that its wall-clock time is several times its CPU time.
+TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    const DefaultLimitsAfter restore;
+    const ScratchDir dir("quarvel-busycpu");
+    const fs::path pdf = dir.path() / "long.pdf";
+    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
+        + "' 400 '" + pdf.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+
+    // Warm, then what one extraction costs this thread.
+    ASSERT_GT(FromFile(pdf).result, 0);
+    const auto before = ThreadCpuTime();
+    ASSERT_GT(FromFile(pdf).result, 0);
+    const auto cost = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
+    const auto budget = std::max(2 * cost, std::chrono::milliseconds(500));
+    g_engine->SetDeadlines(budget, 10min);
+
+    const BusyCpu busy(/*busy=*/3);
+    ASSERT_TRUE(busy.IsBusy());
+    const auto start = std::chrono::steady_clock::now();
+    const Extraction e = FromFile(pdf);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("%lld ms of CPU alone; %lld ms on a busy CPU, with a CPU budget of %lld ms: %d\n",
+                static_cast<long long>(cost.count()), static_cast<long long>(took.count()),
+                static_cast<long long>(budget.count()), e.result);
+    EXPECT_GT(took.count(), budget.count())
+        << "ms: the busy CPU did not slow the extraction, so nothing was tried";
+    ASSERT_GT(e.result, 0) << "stopped though it used less than its CPU budget";
+    EXPECT_NE(e.text.find("Page 400 of 400"), std::string::npos);
+}
+
+// What stops each runaway: a loop burns the CPU budget long before the wall
+// clock's cap; a server that sends a byte a second burns nothing, and only
+// the cap ends it. The bounds are far apart, so that the one that did not
+// stop it would show.
+TEST(TikaDeadline, ALoopStopsAtTheCpuBudgetAndATrickleAtTheWallCap)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    const DefaultLimitsAfter restore;
+    const ScratchDir dir("quarvel-runaway");
+    // Apache Tika's PDF parser loops for ever on this.
+    const fs::path loop = dir.path() / "cut-in-hex-string.pdf";
+    std::ofstream(loop) << "%PDF-1.4\n1 0 obj\n<< /Title <51756172766C ZZ";
+    const LoopbackHttpServer trickle("Quarvel trickle. ", "text/plain",
+                                     LoopbackHttpServer::Behaviour::Trickle);
+    ASSERT_TRUE(trickle.IsListening());
+    const fs::path normal = fs::path(QUARVEL_FIXTURES) / "hello.txt";
+
+    const struct
+    {
+        const char* what;
+        std::function<Extraction()> extract;
+        std::chrono::milliseconds cpuBudget;
+        std::chrono::milliseconds wallCap;
+        std::chrono::milliseconds endsBefore; // far past the bound that should stop it
+    } cases[] = {
+        {"endless loop", [&] { return FromFile(loop); }, 2s, 120s, 40s},
+        {"trickling server", [&] { return FromUrl(trickle.Url("/x.txt")); }, 120s, 3s,
+         3s + Tika::kNetworkWait + 20s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_engine->SetDeadlines(c.cpuBudget, c.wallCap);
+        const auto cpuBefore = ThreadCpuTime();
+        const auto start = std::chrono::steady_clock::now();
+        const Extraction e = c.extract();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        const auto cpu =
+            std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuBefore);
+        std::printf("%-16s %d after %lld ms, %lld ms of CPU\n", c.what, e.result,
+                    static_cast<long long>(took.count()), static_cast<long long>(cpu.count()));
+        EXPECT_EQ(e.result, -1);
+        EXPECT_LT(took.count(), c.endsBefore.count()) << "ms: the wrong bound stopped it";
+
+        g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
+        const Extraction after = FromFile(normal);
+        ASSERT_GT(after.result, 0) << "the engine broke";
+        EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 6 && std::string(argv[1]) == "--cold-stop")
+        return ColdStopChild(argv[2], argv[3], argv[4], argv[5]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
