@@ -41,15 +41,14 @@ public:
     // Starts counting. Call with no exception pending.
     void Arm();
     // Stops the armed extraction as soon as that is safe, as if its time had
-    // run out; does
-    // nothing while none is armed. Callable from any thread but a signal
-    // handler.
+    // run out; does nothing while none is armed. Callable from any thread but
+    // a signal handler.
     void StopNow();
 
     // Gives the guard one more test to make every `every` while a deadline is
-    // armed: when it gives true, the extraction is stopped as at its
-    // deadline (as soon as that is safe). It runs on the guard thread with no lock held, and must not
-    // call into the VM. Add watches before the first Arm().
+    // armed: when it gives true, the extraction is stopped as at its deadline
+    // (as soon as that is safe). It runs on the guard thread with no lock
+    // held, and must not call into the VM. Add watches before the first Arm().
     void AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
 
     // Stops counting. When the time ran out, any stop still on its way to the
