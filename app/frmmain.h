@@ -63,16 +63,19 @@ private:
     void OnDropFiles(wxDropFilesEvent& event);
     void OnFirstPaint(wxPaintEvent& event);
 
-    // Runs one extraction under the busy cursor and shows its text. With
-    // `isFile`, `source` is a local file's path, which becomes the title
-    // before the text is shown; otherwise it is a URL and the title stays.
-    // When the extraction fails, nothing changes.
+    // Runs one extraction under the busy cursor and shows its text from its
+    // start. With `isFile`, `source` is a local file's path, which becomes
+    // the title before the text is shown; otherwise it is a URL and the
+    // title stays. When the extraction fails, nothing changes.
     void ShowExtractedText(const wxString& source, bool isFile);
 
     Tika* m_tika;
     wxTextCtrl* m_text;
     // The document to read once the window has been painted.
     wxString m_documentWhenShown;
+    // The folder of the file shown last, where Open File starts; empty
+    // before any.
+    wxString m_documentFolder;
 
     wxDECLARE_EVENT_TABLE();
 };
