@@ -2,6 +2,7 @@
 
 #include "busywindow.h"
 #include "chosenpath.h"
+#include "filedialog.h"
 #include "tika.h"
 #include "viewtext.h"
 
@@ -176,6 +177,7 @@ void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
     // through the catalog.
     wxFileDialog dialog(this, _("Select a file"),
                         m_documentFolder.empty() ? wxGetHomeDir() : m_documentFolder);
+    ChooseNothingBeforehand(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = ChosenPath(dialog);

@@ -67,6 +67,10 @@ cursor_over_menu_bar() {
   "$CURSORSHAPE" "$1" $((WIDTH - 30)) 8 | awk '{print $3}'
 }
 
+# The cursor names seen, (view/menu bar), each run of the same told once
+# with its length.
+summarise() { printf '%s\n' "$@" | uniq -c | awk '{printf "%s x%s, ", $2, $1}'; }
+
 # Samples the cursor over window $1 while it reads, until the busy cursor has
 # been seen over both the view and the menu bar, or for $2 seconds.
 expect_busy_cursor() {
@@ -76,10 +80,14 @@ expect_busy_cursor() {
     names+=("$view/$menu_bar")
     [ "$view" = watch ] && seen_view=1
     [ "$menu_bar" = watch ] && seen_menu_bar=1
-    [ -n "$seen_view" ] && [ -n "$seen_menu_bar" ] && { shot "$case-busy"; return 0; }
+    if [ -n "$seen_view" ] && [ -n "$seen_menu_bar" ]; then
+      shot "$case-busy"
+      echo "cursors seen while it read (view/menu bar): $(summarise "${names[@]}")"
+      return 0
+    fi
     sleep 0.1
   done
-  fail "no busy cursor over the view and the menu bar while it read; seen (view/menu bar): ${names[*]}"
+  fail "no busy cursor over the view and the menu bar while it read; seen (view/menu bar): $(summarise "${names[@]}")"
 }
 
 # Waits until window $1 answers again: the cursor over its view is no longer
@@ -99,7 +107,7 @@ first_visible_lines() {
   sleep 0.3
   xdotool key --clearmodifiers shift+Down shift+Down shift+Down
   sleep 0.3
-  xclip -o -selection primary
+  xclip -o -selection primary 2>/dev/null || true
 }
 
 expect_the_start_shown() {
@@ -150,7 +158,50 @@ expect_dialog_gone() {
   fail "$changed % of the window where the dialog was differs from before it opened: the dialog is still painted there"
 }
 
-# The file dialog of window $1: a path typed into its location field and opened.
+# Drags file $2 from another program's window onto window $1 and drops it.
+drop_on() {
+  "$DRAGSOURCE" "$2" >"$scratch/drag" &
+  helpers+=($!)
+  local source_window= sourceX sourceY targetX targetY
+  for _ in $(seq 100); do
+    source_window=$(xdotool search --onlyvisible --name '^dragsource$' | head -1) && break
+    sleep 0.1
+  done
+  [ -n "$source_window" ] || fail "the drag source shows no window"
+  # The source sits at the screen's top left, clear of the window.
+  xdotool windowmove --sync "$source_window" 0 0
+  sleep 0.3
+  geometry "$source_window"
+  sourceX=$((X + WIDTH / 2)) sourceY=$((Y + HEIGHT / 2))
+  geometry "$1"
+  targetX=$((X + WIDTH / 2)) targetY=$((Y + HEIGHT / 2))
+
+  # Press on the source and move past the drag threshold, again until the
+  # source says that the drag began (synthetic input can come too early).
+  drag_began() { grep -q drag-begin "$scratch/drag"; }
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove "$sourceX" "$sourceY" mousedown 1
+    for step in $(seq 10); do xdotool mousemove $((sourceX + step * 3)) $((sourceY + step * 3)); sleep 0.05; done
+    for _ in $(seq 10); do drag_began && break; sleep 0.1; done
+    drag_began && break
+    xdotool mouseup 1
+    sleep 0.5
+  done
+  drag_began || fail "no drag began on the source"
+  sleep 0.3
+  for step in $(seq 10); do
+    xdotool mousemove $((sourceX + (targetX - sourceX) * step / 10)) $((sourceY + (targetY - sourceY) * step / 10))
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool mousemove $((targetX + 4)) $((targetY + 4))
+  sleep 0.5
+  xdotool mouseup 1
+}
+
+# The file dialog of window $1: a name typed into it and opened. Typed
+# while the file list has the focus, a name searches the folder shown; a
+# path typed anywhere goes to the location field.
 open_file_named() {
   xdotool windowfocus --sync "$1"
   take_screen "$scratch/before.ppm"
@@ -158,8 +209,7 @@ open_file_named() {
   dialog=$(dialog_window)
   xdotool windowfocus --sync "$dialog"
   sleep 0.5
-  xdotool key ctrl+l
-  sleep 0.3
+  xdotool key ctrl+a
   xdotool type --delay 10 "$2"
   sleep 0.3
   covered_part "$dialog" "$1"
@@ -226,40 +276,9 @@ reads-from-open-url-under-the-busy-cursor)
 
 reads-a-drop-under-the-busy-cursor)
   document=$(long_document)
-  "$DRAGSOURCE" "$document" >"$scratch/drag" &
-  helpers+=($!)
   start
-  for _ in $(seq 100); do xdotool search --onlyvisible --name '^dragsource$' >/dev/null && break; sleep 0.1; done
-  source_window=$(xdotool search --onlyvisible --name '^dragsource$' | head -1)
-  # The source sits at the screen's top left; the window goes to its middle.
-  xdotool windowmove --sync "$source_window" 0 0
   cover_the_middle "$window"
-  geometry "$source_window"
-  sourceX=$((X + WIDTH / 2)) sourceY=$((Y + HEIGHT / 2))
-  geometry "$window"
-  targetX=$((X + WIDTH / 2)) targetY=$((Y + HEIGHT / 2))
-
-  # Press on the source and move past the drag threshold, again until the
-  # source says that the drag began (synthetic input can come too early).
-  drag_began() { grep -q drag-begin "$scratch/drag"; }
-  for attempt in 1 2 3 4 5; do
-    xdotool mousemove "$sourceX" "$sourceY" mousedown 1
-    for step in $(seq 10); do xdotool mousemove $((sourceX + step * 3)) $((sourceY + step * 3)); sleep 0.05; done
-    for _ in $(seq 10); do drag_began && break; sleep 0.1; done
-    drag_began && break
-    xdotool mouseup 1
-    sleep 0.5
-  done
-  drag_began || fail "no drag began on the source"
-  sleep 0.3
-  for step in $(seq 10); do
-    xdotool mousemove $((sourceX + (targetX - sourceX) * step / 10)) $((sourceY + (targetY - sourceY) * step / 10))
-    sleep 0.1
-  done
-  sleep 0.5
-  xdotool mousemove $((targetX + 4)) $((targetY + 4))
-  sleep 0.5
-  xdotool mouseup 1
+  drop_on "$window" "$document"
   expect_busy_cursor "$window" 30
   wait_until_idle "$window"
   wait_for_title "$window" "$document"
@@ -276,7 +295,7 @@ open-file-starts-in-the-last-documents-folder)
   done
   export HOME=$scratch/home
   start
-  xdotool windowsize --sync "$window" 600 400
+  cover_the_middle "$window"
 
   # Enter at once opens nothing: no file is chosen beforehand.
   xdotool windowfocus --sync "$window"
@@ -285,13 +304,18 @@ open-file-starts-in-the-last-documents-folder)
   xdotool windowfocus --sync "$dialog"
   sleep 1
   xdotool key Return
-  sleep 1
-  titled Quarvel "$window" || fail "Enter in the dialog opened '$(xdotool getwindowname "$window")'"
-  if dialog=$(find_window is_dialog); then
+  for _ in $(seq 25); do
+    titled Quarvel "$window" || fail "Enter in the dialog opened '$(xdotool getwindowname "$window")'"
+    sleep 0.2
+  done
+  # Escape leaves the location field first, then the dialog.
+  for _ in 1 2 3; do
+    dialog=$(find_window is_dialog) || break
     xdotool windowfocus --sync "$dialog"
     xdotool key Escape
-  fi
-  for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+    for _ in $(seq 10); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+  done
+  ! find_window is_dialog >/dev/null || fail "the dialog does not close"
 
   # Before any document: the home folder.
   open_file_named "$window" here.txt
@@ -301,9 +325,15 @@ open-file-starts-in-the-last-documents-folder)
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   start "$scratch/first/hello.txt"
+  cover_the_middle "$window"
   wait_for_title "$window" "$scratch/first/hello.txt"
   open_file_named "$window" here.txt
   wait_for_title "$window" "$scratch/first/here.txt"
+
+  drop_on "$window" "$scratch/dropped/hello.txt"
+  wait_for_title "$window" "$scratch/dropped/hello.txt"
+  open_file_named "$window" here.txt
+  wait_for_title "$window" "$scratch/dropped/here.txt"
 
   open_file_named "$window" "$scratch/chosen/hello.txt"
   wait_for_title "$window" "$scratch/chosen/hello.txt"
