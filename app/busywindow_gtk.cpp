@@ -1,6 +1,5 @@
 #include "busywindow.h"
 
-#include <wx/evtloop.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -42,12 +41,6 @@ void DefineNativeCursor(GdkWindow* window, GdkCursor* cursor)
         XDefineCursor(display, GDK_WINDOW_XID(window), gdk_x11_cursor_get_xcursor(cursor));
     else
         XUndefineCursor(display, GDK_WINDOW_XID(window));
-}
-
-gboolean NoteDrawn(GtkWidget*, cairo_t*, gpointer drawn)
-{
-    *static_cast<bool*>(drawn) = true;
-    return FALSE;
 }
 
 } // namespace
@@ -107,26 +100,43 @@ BusyCursorShown::~BusyCursorShown()
 void RepaintAfterDialog(wxWindow* window)
 {
     GdkWindow* top = TopLevelGdkWindow(window);
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (top == nullptr || loop == nullptr)
+    if (top == nullptr)
         return;
-    // The dialog's window leaves the X server now, not when the event loop
-    // would next have flushed; a window manager then takes its frame away,
-    // and the server asks for the uncovered part to be drawn again.
-    gdk_display_sync(gdk_window_get_display(top));
-
-    // Draw what the server asks for, up to the first drawing after the
-    // dialog went or for a quarter of a second at most (when the dialog
-    // covered none of the window, nothing is asked for). Input events stay
-    // queued for the event loop.
-    GtkWidget* widget = wxGetTopLevelParent(window)->GetHandle();
-    bool drawn = false;
-    const gulong handler = g_signal_connect(widget, "draw", G_CALLBACK(NoteDrawn), &drawn);
-    const gint64 end = g_get_monotonic_time() + 250000;
-    while (!drawn && g_get_monotonic_time() < end) {
-        loop->YieldFor(wxEVT_CATEGORY_UI);
-        if (!drawn)
+    GdkDisplay* display = gdk_window_get_display(top);
+    if (GDK_IS_X11_DISPLAY(display)) {
+        // The dialog's window leaves the X server now, not when the event
+        // loop would next have flushed. A window manager then takes its frame
+        // away, and the server asks for the uncovered part of this window to
+        // be drawn: wait for that request, a quarter of a second at most
+        // (when the dialog covered none of the window, none comes). The
+        // requests stay queued; nothing is taken from the event loop, whose
+        // input waits.
+        Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+        struct Watch
+        {
+            Window window;
+            bool exposed;
+        } watch = {GDK_WINDOW_XID(top), false};
+        const auto seeExpose = [](Display*, XEvent* event, XPointer data) -> Bool {
+            auto* seen = reinterpret_cast<Watch*>(data);
+            if (event->type == Expose && event->xexpose.window == seen->window)
+                seen->exposed = true;
+            return False;
+        };
+        XEvent unused;
+        const gint64 end = g_get_monotonic_time() + 250000;
+        for (;;) {
+            XSync(xdisplay, False);
+            XCheckIfEvent(xdisplay, &unused, seeExpose, reinterpret_cast<XPointer>(&watch));
+            if (watch.exposed || g_get_monotonic_time() >= end)
+                break;
             g_usleep(5000);
+        }
     }
-    g_signal_handler_disconnect(widget, handler);
+    // Draw the whole window now, while the event loop waits.
+    gdk_window_invalidate_rect(top, nullptr, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(top, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_flush(display);
 }
