@@ -5,6 +5,7 @@
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+#include <X11/extensions/XInput2.h>
 #include <gtk/gtk.h>
 
 #include <utility>
@@ -31,16 +32,25 @@ void Collect(GdkWindow* window, std::vector<GdkWindow*>& windows)
 
 // Gives the X server `cursor` for `window` at once. GDK itself passes a
 // cursor on only when the pointer is inside the window and the event loop
-// follows it there, which it does not while the GUI thread is held.
+// follows it there, which it does not while the GUI thread is held. GDK sets
+// it for the pointer device (XInput 2), which wins over the window's own.
 void DefineNativeCursor(GdkWindow* window, GdkCursor* cursor)
 {
     if (!GDK_IS_X11_WINDOW(window) || !gdk_window_has_native(window))
         return;
     Display* display = GDK_WINDOW_XDISPLAY(window);
-    if (cursor != nullptr)
-        XDefineCursor(display, GDK_WINDOW_XID(window), gdk_x11_cursor_get_xcursor(cursor));
-    else
-        XUndefineCursor(display, GDK_WINDOW_XID(window));
+    const Window xwindow = GDK_WINDOW_XID(window);
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+    const int device = pointer != nullptr && GDK_IS_X11_DEVICE_XI2(pointer) ? gdk_x11_device_get_id(pointer) : -1;
+    if (cursor != nullptr) {
+        XDefineCursor(display, xwindow, gdk_x11_cursor_get_xcursor(cursor));
+        if (device >= 0)
+            XIDefineCursor(display, device, xwindow, gdk_x11_cursor_get_xcursor(cursor));
+    } else {
+        XUndefineCursor(display, xwindow);
+        if (device >= 0)
+            XIUndefineCursor(display, device, xwindow);
+    }
 }
 
 } // namespace

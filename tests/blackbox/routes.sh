@@ -87,7 +87,7 @@ expect_busy_cursor() {
     fi
     sleep 0.1
   done
-  fail "no busy cursor over the view and the menu bar while it read; seen (view/menu bar): $(summarise "${names[@]}")"
+  fail "no busy cursor over the view and the menu bar while it read; seen (view/menu bar): $(summarise "${names[@]}") with the title '$(xdotool getwindowname "$window")'"
 }
 
 # Waits until window $1 answers again: the cursor over its view is no longer
