@@ -40,8 +40,10 @@ void DefineNativeCursor(GdkWindow* window, GdkCursor* cursor)
         return;
     Display* display = GDK_WINDOW_XDISPLAY(window);
     const Window xwindow = GDK_WINDOW_XID(window);
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-    const int device = pointer != nullptr && GDK_IS_X11_DEVICE_XI2(pointer) ? gdk_x11_device_get_id(pointer) : -1;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    GdkDevice* pointer = gdk_seat_get_pointer(seat);
+    const int device =
+        pointer != nullptr && GDK_IS_X11_DEVICE_XI2(pointer) ? gdk_x11_device_get_id(pointer) : -1;
     if (cursor != nullptr) {
         XDefineCursor(display, xwindow, gdk_x11_cursor_get_xcursor(cursor));
         if (device >= 0)
@@ -75,8 +77,9 @@ BusyCursorShown::BusyCursorShown(wxWindow* window)
     Collect(top, windows);
     for (GdkWindow* each : windows) {
         GdkCursor* cursor = gdk_window_get_cursor(each);
-        m_saved->windows.emplace_back(GDK_WINDOW(g_object_ref(each)),
-                                      cursor != nullptr ? GDK_CURSOR(g_object_ref(cursor)) : nullptr);
+        m_saved->windows.emplace_back(
+            GDK_WINDOW(g_object_ref(each)),
+            cursor != nullptr ? GDK_CURSOR(g_object_ref(cursor)) : nullptr);
     }
 
     wxBeginBusyCursor();
