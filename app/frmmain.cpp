@@ -1,8 +1,10 @@
 #include "frmmain.h"
 
 #include "aboutbox.h"
+#include "busywindow.h"
 #include "chosenpath.h"
 #include "endingsignals.h"
+#include "filedialog.h"
 #include "opendialogs.h"
 #include "textprompt.h"
 #include "tika.h"
@@ -10,6 +12,7 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/numformatter.h>
@@ -174,9 +177,9 @@ void frmMain::OnFirstPaint(wxPaintEvent& event)
 
 void frmMain::ShowExtractedText(const wxString& source, bool isFile)
 {
-    // The toolkit sends the busy cursor to the display at once, before the
-    // GUI thread stops answering for the length of the extraction.
-    const wxBusyCursor busy;
+    // On the display before the GUI thread stops answering for the length
+    // of the extraction.
+    const BusyCursorShown busy(this);
     char* buffer = nullptr;
     // A path travels as the file system spells it, which is not always UTF-8.
     const int length = isFile ? m_tika->ParseTextFromFile(FileNameBytes(source).c_str(), &buffer)
@@ -185,8 +188,10 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile)
     if (length < 0)
         return;
 
-    if (isFile)
+    if (isFile) {
         SetTitle(source);
+        m_documentFolder = wxFileName(source).GetPath();
+    }
     wxString shown = TextForView(text.get(), static_cast<std::size_t>(length));
     if (m_tika->IsTextCut()) {
         if (!shown.empty() && !shown.EndsWith("\n"))
@@ -196,13 +201,25 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile)
             wxNumberFormatter::ToString(long(m_tika->GetMaxTextCharacters())));
     }
     m_text->ChangeValue(shown);
+    // Every document opens at its start, whatever the view showed before
+    // and wherever a drop left its marks in it.
+    m_text->SetInsertionPoint(0);
+    m_text->ShowPosition(0);
 }
 
 void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
 {
-    wxFileDialog dialog(this);
-    if (dialog.ShowModal() == wxID_OK)
-        ParseTextFromFile(ChosenPath(dialog));
+    // Starts among the user's documents, never in the run folder, and
+    // chooses no file beforehand. The toolkit names the filter "Files (*)"
+    // through the catalog.
+    wxFileDialog dialog(this, _("Select a file"),
+                        m_documentFolder.empty() ? wxGetHomeDir() : m_documentFolder);
+    ChooseNothingBeforehand(dialog);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = ChosenPath(dialog);
+    RepaintAfterDialog(this);
+    ParseTextFromFile(path);
 }
 
 void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
@@ -210,6 +227,7 @@ void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
     // A cancelled prompt gives the empty text, which the engine refuses.
     const wxString url = PromptForText("URL", "URL", _("http://"), /*parent=*/nullptr,
                                        wxDefaultCoord, wxDefaultCoord, /*centre=*/true);
+    RepaintAfterDialog(this);
     ShowExtractedText(url, /*isFile=*/false);
 }
 
@@ -235,6 +253,8 @@ void frmMain::OnMenuitemAboutClick(wxCommandEvent&)
 
 void frmMain::OnDropFiles(wxDropFilesEvent& event)
 {
+    // Read once the drop has been answered: until then the file manager
+    // holds the pointer, with its own cursor, and waits.
     if (event.GetNumberOfFiles() > 0)
-        ParseTextFromFile(event.GetFiles()[0]);
+        CallAfter(&frmMain::ParseTextFromFile, event.GetFiles()[0]);
 }

@@ -76,11 +76,11 @@ private:
     // and the window goes once the code that opened the dialog has returned.
     bool EndOnSignal();
 
-    // Runs one extraction under the busy cursor and shows its text. With
-    // `isFile`, `source` is a local file's path, which becomes the title
-    // before the text is shown; otherwise it is a URL and the title stays.
-    // A text cut at the engine's limit ends in a line that says so. When the
-    // extraction fails, nothing changes.
+    // Runs one extraction under the busy cursor and shows its text from its
+    // start. With `isFile`, `source` is a local file's path, which becomes
+    // the title before the text is shown; otherwise it is a URL and the
+    // title stays. A text cut at the engine's limit ends in a line that says
+    // so. When the extraction fails, nothing changes.
     void ShowExtractedText(const wxString& source, bool isFile);
 
     Tika* m_tika;
@@ -92,6 +92,9 @@ private:
     // or a URL.
     wxString m_documentWhenShown;
     bool m_documentWhenShownIsFile = true;
+    // The folder of the file shown last, where Open File starts; empty
+    // before any.
+    wxString m_documentFolder;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -26,7 +26,7 @@ run_packages=(
 # What only the tests use: ./test.sh installs these as well.
 test_packages=(
   googletest libgtest-dev
-  libx11-dev
+  libx11-dev libxcursor-dev libxi-dev
   xvfb xauth xdotool xclip x11-utils
   openbox
   locales

@@ -171,6 +171,8 @@ TEST(DropFiles, ShowsTheFirstFile)
                                new wxString[2]{Fixture("hello.docx"), Fixture("hello.pdf")});
         event.SetEventObject(target);
         target->ProcessWindowEvent(event);
+        // Read once the drop has been answered, from the event loop.
+        ProcessEvents();
         EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.docx"));
         EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel DOCX fixture"));
 
@@ -178,6 +180,7 @@ TEST(DropFiles, ShowsTheFirstFile)
         wxDropFilesEvent none(wxEVT_DROP_FILES, 0, nullptr);
         none.SetEventObject(target);
         target->ProcessWindowEvent(none);
+        ProcessEvents();
         EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.docx"));
         EXPECT_EQ(TextView()->GetValue(), before);
     }
@@ -214,6 +217,7 @@ TEST(FileNames, OpenByTheirBytes)
              wxDropFilesEvent event(wxEVT_DROP_FILES, 1, new wxString[1]{path});
              event.SetEventObject(TextView());
              TextView()->ProcessWindowEvent(event);
+             ProcessEvents();
          }},
     };
     for (const auto& n : names) {

@@ -5,6 +5,47 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 
+// The hook class must be named before wx/testing.h is included.
+#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
+#include <wx/filedlg.h>
+#include <wx/testing.h>
+
+#include <gtk/gtk.h>
+
+class GTestModalHook : public wxTestingModalHook
+{
+public:
+    using wxTestingModalHook::wxTestingModalHook;
+
+protected:
+    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_str(); }
+};
+
+// Notes what GTK's file dialog shows as its title and as the name of its
+// filter, then cancels it.
+class NoteFileDialogTexts : public wxExpectModalBase<wxFileDialog>
+{
+public:
+    NoteFileDialogTexts(std::string& title, std::string& filter)
+        : m_title(title)
+        , m_filter(filter)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        m_title = gtk_window_get_title(GTK_WINDOW(dialog->GetHandle()));
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog->GetHandle()));
+        m_filter = filter != nullptr ? gtk_file_filter_get_name(filter) : "";
+        return wxID_CANCEL;
+    }
+
+private:
+    std::string& m_title;
+    std::string& m_filter;
+};
+
 TEST(Translation, MenusComeFromTheJapaneseCatalog)
 {
     const struct
@@ -36,4 +77,14 @@ TEST(Translation, AboutTextsComeFromTheJapaneseCatalog)
     EXPECT_EQ(wxGetTranslation("1.4.4 Alpha"), wxString::FromUTF8("1.4.4 アルファ版"));
     EXPECT_EQ(wxGetTranslation(L"Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application."),
               wxString::FromUTF8("Quarvel 1.4 は Apache Tika™ のラッパーアプリケーションです。"));
+}
+
+TEST(Translation, FileDialogTextsComeFromTheJapaneseCatalog)
+{
+    std::string title, filter;
+    wxCommandEvent event(wxEVT_MENU, ID_MENUITEM_OPEN_FILE);
+    event.SetEventObject(MainWindow());
+    wxTEST_DIALOG(MainWindow()->ProcessWindowEvent(event), NoteFileDialogTexts(title, filter));
+    EXPECT_EQ(title, "ファイルを選択");
+    EXPECT_EQ(filter, "ファイル (*)");
 }

@@ -1,18 +1,21 @@
 // Serves one file on 127.0.0.1 until it is stopped, for tests run from a
-// shell. Prints the port it listens on, then waits.
-// Usage: httpserve FILE CONTENT-TYPE
+// shell. Prints the port it listens on, then waits. With "late", each answer
+// comes a few seconds after its request, as from a slow server.
+// Usage: httpserve FILE CONTENT-TYPE [late]
 #include "loopback_http.h"
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: httpserve FILE CONTENT-TYPE\n");
+    const bool late = argc == 4 && std::string(argv[3]) == "late";
+    if (argc != 3 && !late) {
+        std::fprintf(stderr, "usage: httpserve FILE CONTENT-TYPE [late]\n");
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -23,7 +26,9 @@ int main(int argc, char** argv)
     std::ostringstream body;
     body << file.rdbuf();
 
-    const LoopbackHttpServer server(body.str(), argv[2]);
+    const LoopbackHttpServer server(body.str(), argv[2],
+                                    late ? LoopbackHttpServer::Behaviour::Late
+                                         : LoopbackHttpServer::Behaviour::Answer);
     if (!server.IsListening()) {
         std::perror("httpserve");
         return 1;

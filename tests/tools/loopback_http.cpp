@@ -77,7 +77,7 @@ void LoopbackHttpServer::Serve()
         }
         ++m_requests;
 
-        if (m_behaviour != Behaviour::Answer) {
+        if (m_behaviour != Behaviour::Answer && m_behaviour != Behaviour::Late) {
             const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: " + m_contentType
                 + "\r\nConnection: close\r\n\r\n";
             if (send(client, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size()))
@@ -86,6 +86,9 @@ void LoopbackHttpServer::Serve()
             continue;
         }
 
+        for (int waited = 0; m_behaviour == Behaviour::Late && waited < kLateAnswer && !m_stopping;
+             waited += 100)
+            poll(nullptr, 0, 100);
         const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: " + m_contentType
             + "\r\nContent-Length: " + std::to_string(m_body.size())
             + "\r\nConnection: close\r\n\r\n" + m_body;

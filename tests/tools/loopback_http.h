@@ -14,10 +14,13 @@ public:
     enum class Behaviour
     {
         Answer,  // the whole body, then close
+        Late,    // the whole body after kLateAnswer, then close (a slow server)
         Silent,  // accept, then never send a byte (an FTP client waits for a greeting)
         Trickle, // the head, then the body one byte a second, over and over
         Endless, // the head, then the body over and over as fast as it is taken
     };
+
+    static constexpr int kLateAnswer = 3000; // ms
 
     // Listens on a free port of 127.0.0.1 and serves `body` as `contentType`.
     LoopbackHttpServer(std::string body, std::string contentType,

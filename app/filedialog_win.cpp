@@ -1,0 +1,7 @@
+#include "filedialog.h"
+
+void ChooseNothingBeforehand(wxFileDialog&)
+{
+    // The common dialog of Windows starts with an empty file name and
+    // nothing chosen when it is given none.
+}
