@@ -2,18 +2,16 @@
 // testing hooks. An unmet or surprising dialog expectation fails the test.
 #include "chosenpath.h"
 #include "gui_test.h"
+#include "modal_hook.h"
 #include "loopback_http.h"
 #include "quarvelapp.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
-// The hook class must be named before wx/testing.h is included.
-#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/testing.h>
 
 #include <gtk/gtk.h>
 
@@ -21,15 +19,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-
-class GTestModalHook : public wxTestingModalHook
-{
-public:
-    using wxTestingModalHook::wxTestingModalHook;
-
-protected:
-    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_str(); }
-};
 
 // Answers the URL prompt with `value` and the button `id`, checking that it
 // asks as it should.

@@ -1,25 +1,13 @@
 // The window under a Japanese locale: its texts come from the ja catalog.
 #include "gui_test.h"
+#include "modal_hook.h"
 
 #include <gtest/gtest.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
-
-// The hook class must be named before wx/testing.h is included.
-#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
 #include <wx/filedlg.h>
-#include <wx/testing.h>
 
 #include <gtk/gtk.h>
-
-class GTestModalHook : public wxTestingModalHook
-{
-public:
-    using wxTestingModalHook::wxTestingModalHook;
-
-protected:
-    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_str(); }
-};
 
 // Notes what GTK's file dialog shows as its title and as the name of its
 // filter, then cancels it.

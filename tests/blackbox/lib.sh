@@ -110,3 +110,30 @@ start_window_manager() {
   done
   fail "openbox did not start: $(cat "$scratch/openbox.log")"
 }
+
+# Drags from ($1, $2) on the drag source, whose output is in $scratch/drag,
+# to ($3, $4) and drops there. Synthetic input can reach the source before
+# it is ready for it, so the press is tried again until the source says that
+# the drag began.
+drag_and_drop() {
+  local sourceX=$1 sourceY=$2 targetX=$3 targetY=$4 step
+  drag_began() { grep -q drag-begin "$scratch/drag"; }
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove "$sourceX" "$sourceY" mousedown 1
+    for step in $(seq 10); do xdotool mousemove $((sourceX + step * 3)) $((sourceY + step * 3)); sleep 0.05; done
+    for _ in $(seq 10); do drag_began && break; sleep 0.1; done
+    drag_began && break
+    xdotool mouseup 1
+    sleep 0.5
+  done
+  drag_began || fail "no drag began on the source"
+  sleep 0.3
+  for step in $(seq 10); do
+    xdotool mousemove $((sourceX + (targetX - sourceX) * step / 10)) $((sourceY + (targetY - sourceY) * step / 10))
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool mousemove $((targetX + 4)) $((targetY + 4))
+  sleep 0.5
+  xdotool mouseup 1
+}

@@ -98,30 +98,8 @@ opens-a-file-dropped-from-another-program | opens-a-dropped-file-whose-name-is-n
   window=$(window_titled "$QUARVEL_FIXTURES/hello.txt")
   for _ in $(seq 100); do xdotool search --onlyvisible --name '^dragsource$' >/dev/null && break; sleep 0.1; done
 
-  # Press on the source and move past the drag threshold. Synthetic input
-  # can reach the source before it is ready for it, so the press is tried
-  # again until the source says that the drag began.
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  drag_began() { grep -q drag-begin "$scratch/drag"; }
-  for attempt in 1 2 3 4 5; do
-    xdotool mousemove 100 50 mousedown 1
-    for step in $(seq 10); do xdotool mousemove $((100 + step * 3)) $((50 + step * 3)); sleep 0.05; done
-    for _ in $(seq 10); do drag_began && break; sleep 0.1; done
-    drag_began && break
-    xdotool mouseup 1
-    sleep 0.5
-  done
-  drag_began || fail "no drag began on the source"
-  sleep 0.3
-  targetX=$((X + WIDTH / 2)) targetY=$((Y + HEIGHT / 2))
-  for step in $(seq 10); do
-    xdotool mousemove $((130 + (targetX - 130) * step / 10)) $((80 + (targetY - 80) * step / 10))
-    sleep 0.1
-  done
-  sleep 0.5
-  xdotool mousemove $((targetX + 4)) $((targetY + 4))
-  sleep 0.5
-  xdotool mouseup 1
+  drag_and_drop 100 50 $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   eventually titled "$title" "$window" ||
     fail "the drop did not arrive; the source said: $(tr '\n' ' ' <"$scratch/drag")"
   wait_for_text "$window" "Quarvel ODT fixture"

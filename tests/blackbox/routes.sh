@@ -176,27 +176,7 @@ drop_on() {
   geometry "$1"
   targetX=$((X + WIDTH / 2)) targetY=$((Y + HEIGHT / 2))
 
-  # Press on the source and move past the drag threshold, again until the
-  # source says that the drag began (synthetic input can come too early).
-  drag_began() { grep -q drag-begin "$scratch/drag"; }
-  for _ in 1 2 3 4 5; do
-    xdotool mousemove "$sourceX" "$sourceY" mousedown 1
-    for step in $(seq 10); do xdotool mousemove $((sourceX + step * 3)) $((sourceY + step * 3)); sleep 0.05; done
-    for _ in $(seq 10); do drag_began && break; sleep 0.1; done
-    drag_began && break
-    xdotool mouseup 1
-    sleep 0.5
-  done
-  drag_began || fail "no drag began on the source"
-  sleep 0.3
-  for step in $(seq 10); do
-    xdotool mousemove $((sourceX + (targetX - sourceX) * step / 10)) $((sourceY + (targetY - sourceY) * step / 10))
-    sleep 0.1
-  done
-  sleep 0.5
-  xdotool mousemove $((targetX + 4)) $((targetY + 4))
-  sleep 0.5
-  xdotool mouseup 1
+  drag_and_drop "$sourceX" "$sourceY" "$targetX" "$targetY"
 }
 
 # The file dialog of window $1: a name typed into it and opened. Typed
