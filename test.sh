@@ -17,10 +17,12 @@ fi
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
   scripts/build-win32-toolkit.sh --host x86_64-w64-mingw32 >/dev/null ||
     echo "test.sh: the 64-bit Windows toolkit could not be built; the 64-bit Windows program's tests are skipped" >&2
-  # The Java runtime for 64-bit Windows that the 64-bit program's tests run,
-  # pinned too and likewise skipped when it can no longer be fetched.
-  scripts/fetch-win-java.sh 17.0.9.2 >/dev/null ||
-    echo "test.sh: the Java runtime for 64-bit Windows could not be fetched; the 64-bit Windows program's tests are skipped" >&2
+  # The Java runtimes for 64-bit Windows that the 64-bit program's tests run,
+  # pinned too and likewise skipped when they can no longer be fetched.
+  for version in 17.0.9.2 25.0.5.1; do
+    scripts/fetch-win-java.sh "$version" >/dev/null ||
+      echo "test.sh: Java $version for 64-bit Windows could not be fetched; the 64-bit Windows program's tests with it are skipped" >&2
+  done
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -5,13 +5,15 @@
 # would drive it: keys with xdotool, window titles from X, the view's text
 # through the clipboard.
 #
-#   wine_java.sh PREFIX WIN64-BUILD RUNTIME up      make the scratch prefix
-#   wine_java.sh PREFIX WIN64-BUILD RUNTIME CASE    run one case
+#   wine_java.sh PREFIX WIN64-BUILD RUNTIME[:RUNTIME...] up
+#                                       make the scratch prefix, with these runtimes
+#   wine_java.sh PREFIX WIN64-BUILD RUNTIME CASE    run one case with RUNTIME
 #   wine_java.sh PREFIX WIN64-BUILD RUNTIME down    stop Wine, remove PREFIX
 #   wine_java.sh cases                              list the cases
 #
 # WIN64-BUILD is the 64-bit Windows build's directory (the program runs in its
-# run folder stage/); RUNTIME is an unpacked runtime (scripts/fetch-win-java.sh).
+# run folder stage/); a RUNTIME is an unpacked runtime for 64-bit Windows
+# (scripts/fetch-win-java.sh).
 # Needs QUARVEL_STAGE (the Linux run folder), QUARVEL_FIXTURES, EXTRACTTEXT
 # (the Linux engine's text of a file, to compare with) and HTTPSERVE.
 set -euo pipefail
@@ -20,8 +22,8 @@ readonly JRE='HKLM\SOFTWARE\JavaSoft\Java Runtime Environment'
 # Where each runtime lies in the prefix: the second one's folder has Japanese
 # letters in its name, which the registry's path carries through the locale
 # conversions of the lookup and of the loading.
-readonly RUNTIME_DIR='Java/jre'
-readonly RUNTIME_DIR_JA='ジャバ/実行環境'
+readonly RUNTIME_DIR='Java/jre-'
+readonly RUNTIME_DIR_JA='ジャバ/実行環境-'
 
 cases=(
   command-line-text command-line-pdf command-line-docx
@@ -40,8 +42,10 @@ stage=$build/stage
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installers. The Visual C++ runtime that the VM library
 # needs is taken only as the runtime ships it (Wine's own copies are not
-# used), as on a Windows machine where it was never installed.
-export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n'
+# used), as on a Windows machine where it was never installed. iphlpapi.dll
+# is the prefix's stand-in, which bridges a gap of Wine 8.0 that Java 21 and
+# later fall into (tests/win32/iphlpapi_standin.cpp).
+export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n;iphlpapi=n,b'
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The VM says when it is destroyed: its heap's last summary.
 export JAVA_TOOL_OPTIONS='-Xlog:gc+heap+exit=info:stdout'
@@ -74,19 +78,22 @@ report() {
   exit 0
 }
 
+# major RUNTIME: the runtime's major version, as its release file gives it.
+major() { sed -n 's/^JAVA_VERSION="\([0-9]*\).*/\1/p' "$1/release"; }
 reg64() { wine reg "$@" /reg:64 >/dev/null 2>&1; }
-# register DIR: the runtime under C:\DIR is the current one.
+# register DIR: the runtime under C:\DIR is the current one, as its
+# installer records it.
 register() {
-  local windows_dir=${1//\//\\}
+  local windows_dir=${1//\//\\} version
+  version=$(major "$runtime")
   reg64 delete 'HKLM\SOFTWARE\JavaSoft' /f || true
-  reg64 add "$JRE" /v CurrentVersion /d 17 /f
-  reg64 add "$JRE\\17" /v RuntimeLib /d "C:\\$windows_dir\\bin\\server\\jvm.dll" /f
+  reg64 add "$JRE" /v CurrentVersion /d "$version" /f
+  reg64 add "$JRE\\$version" /v RuntimeLib /d "C:\\$windows_dir\\bin\\server\\jvm.dll" /f
 }
 
 case $what in
   up)
     [ -n "${DISPLAY:-}" ] || { echo "no X display" >&2; exit 1; }
-    [ -f "$runtime/bin/server/jvm.dll" ] || { echo "no runtime in $runtime" >&2; exit 1; }
     wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     started=$SECONDS
@@ -94,15 +101,23 @@ case $what in
     # No window manager runs on the test display: Wine then draws the frames
     # itself and gives the focus to the window it activates, as Windows does.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    for dir in "$RUNTIME_DIR" "$RUNTIME_DIR_JA"; do
-      mkdir -p "$(dirname "$prefix/drive_c/$dir")"
-      cp -r "$runtime" "$prefix/drive_c/$dir"
+    IFS=: read -r -a runtimes <<<"$runtime"
+    for one in "${runtimes[@]}"; do
+      [ -f "$one/bin/server/jvm.dll" ] || { echo "no runtime in $one" >&2; exit 1; }
+      for dir in "$RUNTIME_DIR" "$RUNTIME_DIR_JA"; do
+        mkdir -p "$(dirname "$prefix/drive_c/$dir")"
+        cp -r "$one" "$prefix/drive_c/$dir$(major "$one")"
+      done
     done
     # A Windows machine without the Visual C++ runtime: none in the system's
     # folders either.
     rm -f "$prefix"/drive_c/windows/{system32,syswow64}/{vcruntime140,vcruntime140_1,msvcp140}.dll
+    # Wine's own iphlpapi.dll under another name, and the stand-in that
+    # forwards to it in its place.
+    system32=$prefix/drive_c/windows/system32
+    cp "$system32/iphlpapi.dll" "$system32/iphlpwine.dll"
+    cp "$build/tests/win32/iphlpapi.dll" "$system32/iphlpapi.dll"
     mkdir -p "$prefix/drive_c/docs"
-    register "$RUNTIME_DIR"
     wineserver -w
     echo "prefix made in $((SECONDS - started)) s"
     exit 0
@@ -114,6 +129,9 @@ case $what in
     ;;
 esac
 [ -n "${DISPLAY:-}" ] || { echo "no X display" >&2; exit 1; }
+installed=$RUNTIME_DIR$(major "$runtime")
+installed_ja=$RUNTIME_DIR_JA$(major "$runtime")
+register "$installed"
 
 # --- the program ---
 # start ARG...: runs Quarvel.exe in its run folder in the background.
@@ -265,14 +283,14 @@ case $what in
     fi
     ;;
   runtime-in-japanese-folder)
-    register "$RUNTIME_DIR_JA"
+    register "$installed_ja"
     path=$(doc hello.txt hello.txt)
     start "$path"
     if id=$(window "$path"); then
       expect_document "$id" "$path" hello.txt
       close_window "$id"
     fi
-    register "$RUNTIME_DIR"
+    register "$installed"
     ;;
   deadline-then-next)
     # Apache Tika reads this for ever: an MPEG audio frame header, cut short,
