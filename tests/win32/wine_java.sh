@@ -47,8 +47,8 @@ export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # later fall into (tests/win32/iphlpapi_standin.cpp).
 export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n;iphlpapi=n,b'
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
-# The VM says when it is destroyed: its heap's last summary.
-export JAVA_TOOL_OPTIONS='-Xlog:gc+heap+exit=info:stdout'
+# The VM says when it is destroyed: its safepoints' statistics.
+export JAVA_TOOL_OPTIONS='-Xlog:safepoint+stats=info:stdout'
 
 : "${QUARVEL_STAGE:?}" "${QUARVEL_FIXTURES:?}" "${EXTRACTTEXT:?}" "${HTTPSERVE:?}"
 
@@ -62,14 +62,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-errors=()
-fail() { errors+=("$*"); }
+# Failures are collected in a file: some are found in subshells.
+fail() { printf '%s\n' "$*" >>"$scratch/failures"; }
 expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 expect_has() { grep -qF -- "$3" <<<"$2" || fail "$1: '$3' not in: $2"; }
 expect_lacks() { ! grep -qF -- "$3" <<<"$2" || fail "$1: '$3' unexpectedly in: $2"; }
 report() {
-  if ((${#errors[@]})); then
-    printf 'FAIL: %s\n' "${errors[@]}" >&2
+  if [ -s "$scratch/failures" ]; then
+    sed 's/^/FAIL: /' "$scratch/failures" >&2
     echo "--- the program's standard output and error:" >&2
     cat "$scratch/out" "$scratch/err" >&2 2>/dev/null || true
     exit 1
@@ -206,9 +206,16 @@ doc() {
   printf 'C:\\docs\\%s\n' "${1//\//\\}"
 }
 # expect_document WINDOW TITLE FIXTURE: the window is titled TITLE and its
-# view shows exactly what the Linux engine extracts from the fixture.
+# view shows exactly what the Linux engine extracts from the fixture. The
+# title changes once the text is there; when TITLE is the one it had (an
+# Open URL leaves it), the view is read until it holds some text.
 expect_document() {
   local id=$1 title=$2 fixture=$3 waited=0
+  if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ]; then
+    while view_text "$id" "$scratch/shown" && [ ! -s "$scratch/shown" ] && ((waited < 30)); do
+      sleep 1; waited=$((waited + 1))
+    done
+  fi
   while [ "$(xdotool getwindowname "$id" 2>/dev/null)" != "$title" ] && ((waited < 600)); do
     sleep 0.1; waited=$((waited + 1))
   done
@@ -228,7 +235,7 @@ close_window() {
   finish
   expect_eq "exit status" "$status" 0
 }
-vm_destroyed() { tr -d '\r' <"$scratch/out" | grep -q 'gc,heap,exit'; }
+vm_destroyed() { tr -d '\r' <"$scratch/out" | grep -q 'Maximum sync time'; }
 
 case $what in
   command-line-text|command-line-pdf|command-line-docx)
@@ -270,7 +277,8 @@ case $what in
         keys "$prompt" Return
         gone URL
       fi
-      expect_document "$id" "$url" hello.docx
+      # Open URL leaves the title as it was.
+      expect_document "$id" Quarvel hello.docx
       close_window "$id"
     fi
     ;;
@@ -283,6 +291,13 @@ case $what in
     fi
     ;;
   runtime-in-japanese-folder)
+    # The VM finds its own files through the system's narrow code page (its
+    # own library's path, from GetModuleFileNameA), so a runtime in such a
+    # folder runs where that code page has Japanese letters: on a Japanese
+    # Windows, as Wine is under a Japanese locale. Elsewhere the VM itself
+    # stops ("Failed setting boot class path"), whatever the program does.
+    export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
+    wineserver -k 2>/dev/null || true
     register "$installed_ja"
     path=$(doc hello.txt hello.txt)
     start "$path"
@@ -291,6 +306,7 @@ case $what in
       close_window "$id"
     fi
     register "$installed"
+    wineserver -k 2>/dev/null || true
     ;;
   deadline-then-next)
     # Apache Tika reads this for ever: an MPEG audio frame header, cut short,
