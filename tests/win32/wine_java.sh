@@ -50,8 +50,6 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The VM says when it is destroyed: its safepoints' statistics.
 export JAVA_TOOL_OPTIONS='-Xlog:safepoint+stats=info:stdout'
 
-: "${QUARVEL_STAGE:?}" "${QUARVEL_FIXTURES:?}" "${EXTRACTTEXT:?}" "${HTTPSERVE:?}"
-
 scratch=$(mktemp -d)
 pid=
 helpers=()
@@ -65,8 +63,6 @@ trap cleanup EXIT
 # Failures are collected in a file: some are found in subshells.
 fail() { printf '%s\n' "$*" >>"$scratch/failures"; }
 expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
-expect_has() { grep -qF -- "$3" <<<"$2" || fail "$1: '$3' not in: $2"; }
-expect_lacks() { ! grep -qF -- "$3" <<<"$2" || fail "$1: '$3' unexpectedly in: $2"; }
 report() {
   if [ -s "$scratch/failures" ]; then
     sed 's/^/FAIL: /' "$scratch/failures" >&2
@@ -128,6 +124,7 @@ case $what in
     exit 0
     ;;
 esac
+: "${QUARVEL_STAGE:?}" "${QUARVEL_FIXTURES:?}" "${EXTRACTTEXT:?}" "${HTTPSERVE:?}"
 [ -n "${DISPLAY:-}" ] || { echo "no X display" >&2; exit 1; }
 installed=$RUNTIME_DIR$(major "$runtime")
 installed_ja=$RUNTIME_DIR_JA$(major "$runtime")
