@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the toolkit for the Windows program: wxMSW (Unicode, static,
 # only the parts Quarvel uses) with its image libraries zlib, libpng and
-# libjpeg-turbo, from Debian's own sources, with MinGW-w64's i686 compilers
-# of the posix thread model. The result lands in a cache folder outside the
-# clone, named after the source versions and the build recipe, so a machine
-# builds it once. Prints the toolkit's prefix on standard output.
+# libjpeg-turbo, from Debian's own sources, with MinGW-w64's compilers of the
+# posix thread model, for 32-bit (i686, the default) or 64-bit (x86_64)
+# Windows. The result lands in a cache folder outside the clone, named after
+# the host, the source versions and the build recipe, so a machine builds each
+# once. Prints the toolkit's prefix on standard output.
 #
-#   scripts/build-win32-toolkit.sh [--print-prefix]
+#   scripts/build-win32-toolkit.sh [--host i686-w64-mingw32|x86_64-w64-mingw32] [--print-prefix]
 #
 # --print-prefix only prints where the toolkit is (or would be) and exits
 # with status 1 when it has not been built yet.
@@ -21,6 +22,20 @@ PNG_VERSION=1.6.39-2+deb12u5
 JPEG_VERSION=1:2.1.5-2
 
 HOST=i686-w64-mingw32
+print_prefix=false
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --host) HOST=${2:-}; shift 2 ;;
+    --host=*) HOST=${1#--host=}; shift ;;
+    --print-prefix) print_prefix=true; shift ;;
+    *) echo "usage: $0 [--host i686-w64-mingw32|x86_64-w64-mingw32] [--print-prefix]" >&2; exit 2 ;;
+  esac
+done
+case "$HOST" in
+  i686-w64-mingw32) CPU=x86 ;;
+  x86_64-w64-mingw32) CPU=x86_64 ;;
+  *) echo "unknown host: $HOST" >&2; exit 2 ;;
+esac
 CC_X=$HOST-gcc-posix
 CXX_X=$HOST-g++-posix
 
@@ -50,7 +65,14 @@ WX_FEATURES=(
 RECIPE=1   # bump when the steps below change in a way the flags do not show
 
 key_material="$WX_VERSION $ZLIB_VERSION $PNG_VERSION $JPEG_VERSION $RECIPE ${WX_FEATURES[*]}"
-key="wx${WX_VERSION#*:}-$(printf '%s' "$key_material" | sha256sum | cut -c1-12)"
+# The 32-bit toolkit came first and its key has no host in it (so caches made
+# before the 64-bit one stay valid); any other host is part of the key.
+host_tag=
+if [ "$HOST" != i686-w64-mingw32 ]; then
+  key_material="$HOST $key_material"
+  host_tag="-${HOST%%-*}"
+fi
+key="wx${WX_VERSION#*:}$host_tag-$(printf '%s' "$key_material" | sha256sum | cut -c1-12)"
 cache_root=${QUARVEL_WIN32_CACHE:-/var/cache/quarvel}
 prefix="$cache_root/win32-toolkit/$key"
 
@@ -58,7 +80,7 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
-if [ "${1:-}" = --print-prefix ]; then
+if $print_prefix; then
   echo "$prefix"
   exit 1
 fi
@@ -126,7 +148,7 @@ jpeg_src=$(echo "$src"/libjpeg-turbo-*/)
 
 jobs=${QUARVEL_WIN32_JOBS:-2}
 cmake_cross=(
-  -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86
+  -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=$CPU
   -DCMAKE_C_COMPILER="$CC_X" -DCMAKE_CXX_COMPILER="$CXX_X"
   -DCMAKE_RC_COMPILER="$HOST-windres"
   -DCMAKE_FIND_ROOT_PATH="$stage"

@@ -51,8 +51,10 @@ if $testing; then
   # The Windows program: its toolkit is cross-built from Debian's sources
   # (apt-get source unpacks them with dpkg-dev, listed above), and its tests
   # read the program file's icon back with icoutils.
+  # The 64-bit program: MinGW-w64 for x86_64 builds it, 64-bit Wine runs it
+  # with a real Java runtime, which pip fetches (scripts/fetch-win-java.sh).
   if [ "$(dpkg --print-architecture)" = amd64 ]; then
-    packages+=(icoutils)
+    packages+=(icoutils g++-mingw-w64-x86-64-posix wine64 python3-pip)
   fi
 fi
 
