@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 
 namespace {
@@ -31,15 +32,25 @@ void Say(const char* what)
     std::fflush(stdout);
 }
 
+// Names the capabilities asked for, of those the engine's guard may use;
+// "other" stands for any else.
 jvmtiError JNICALL AddCapabilities(jvmtiEnv*, const jvmtiCapabilities* capabilities)
 {
-    const jvmtiCapabilities signalOnly = [] {
-        jvmtiCapabilities c{};
-        c.can_signal_thread = 1;
-        return c;
-    }();
-    const bool onlySignal = std::memcmp(capabilities, &signalOnly, sizeof signalOnly) == 0;
-    Say(onlySignal ? "AddCapabilities can_signal_thread" : "AddCapabilities other");
+    jvmtiCapabilities rest = *capabilities;
+    std::string said = "AddCapabilities";
+    const auto take = [&](bool asked, const char* name) {
+        if (asked)
+            said += std::string(" ") + name;
+    };
+    take(rest.can_signal_thread, "can_signal_thread");
+    take(rest.can_suspend, "can_suspend");
+    take(rest.can_get_thread_cpu_time, "can_get_thread_cpu_time");
+    take(rest.can_get_bytecodes, "can_get_bytecodes");
+    rest.can_signal_thread = rest.can_suspend = rest.can_get_thread_cpu_time = rest.can_get_bytecodes = 0;
+    const jvmtiCapabilities none{};
+    if (std::memcmp(&rest, &none, sizeof none) != 0)
+        said += " other";
+    Say(said.c_str());
     return JVMTI_ERROR_NONE;
 }
 

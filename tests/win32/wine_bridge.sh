@@ -103,9 +103,10 @@ safe_properties() {
   done
 }
 
-# The deadline's guard thread starting: attached, allowed to stop threads.
+# The deadline's guard thread starting: attached, allowed to suspend threads,
+# read their stacks and CPU time, and stop them.
 deadline_guard() {
-  printf 'AttachCurrentThreadAsDaemon\nAddCapabilities can_signal_thread\n'
+  printf 'AttachCurrentThreadAsDaemon\nAddCapabilities can_signal_thread can_suspend can_get_thread_cpu_time can_get_bytecodes\n'
 }
 
 # Every case starts from a registry without any Java runtime.
