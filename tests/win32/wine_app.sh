@@ -154,18 +154,7 @@ start() {
 }
 # output: what the program (the stand-in VM) wrote on standard output.
 output() { tr -d '\r' <"$scratch/out"; }
-# finish: waits for the program's end (at most 30 s) and sets $status.
-finish() {
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null && ((waited < 300)); do sleep 0.1; waited=$((waited + 1)); done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "the program did not end"
-    kill "$pid" 2>/dev/null || true
-  fi
-  status=0
-  wait "$pid" || status=$?
-  pid=
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wine_program.sh"
 # window TITLE: the id of the visible window with exactly that title.
 window() {
   local id

@@ -136,18 +136,7 @@ start() {
   (cd "$stage" && exec wine Quarvel.exe "$@" >"$scratch/out" 2>"$scratch/err") &
   pid=$!
 }
-# finish: waits for the program's end (at most 60 s) and sets $status.
-finish() {
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null && ((waited < 600)); do sleep 0.1; waited=$((waited + 1)); done
-  if kill -0 "$pid" 2>/dev/null; then
-    fail "the program did not end"
-    kill "$pid" 2>/dev/null || true
-  fi
-  status=0
-  wait "$pid" || status=$?
-  pid=
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wine_program.sh"
 # window TITLE [SECONDS]: the id of the visible window with exactly that title.
 window() {
   local id
@@ -229,7 +218,7 @@ expect_document() {
 # program ends with status 0.
 close_window() {
   click_close_box "$1"
-  finish
+  finish 60
   expect_eq "exit status" "$status" 0
 }
 vm_destroyed() { tr -d '\r' <"$scratch/out" | grep -q 'Maximum sync time'; }
@@ -337,7 +326,7 @@ case $what in
     start
     if id=$(window Quarvel); then
       keys "$id" alt+f c
-      finish
+      finish 60
       expect_eq "exit status" "$status" 0
       # File, Close ends the process at once: the VM is not destroyed.
       ! vm_destroyed || fail "the VM was destroyed"
