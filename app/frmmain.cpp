@@ -29,6 +29,7 @@ wxBEGIN_EVENT_TABLE(frmMain, wxFrame)
     EVT_MENU(ID_MENUITEM_CLOSE, frmMain::OnMenuitemCloseClick)
     EVT_MENU(ID_MENUITEM_ABOUT, frmMain::OnMenuitemAboutClick)
     EVT_DROP_FILES(frmMain::OnDropFiles)
+    EVT_CLOSE(frmMain::OnCloseWindow)
 wxEND_EVENT_TABLE()
 
 frmMain::frmMain()
@@ -237,6 +238,17 @@ void frmMain::OnMenuitemCloseClick(wxCommandEvent&)
     // but nothing of the VM's temporary files may stay behind.
     m_tika->RemoveTemporaryFiles();
     std::exit(0);
+}
+
+void frmMain::OnCloseWindow(wxCloseEvent& event)
+{
+    // The toolkit destroys a closed window when it next goes idle, but the
+    // text view lays a long text out in the background ahead of that, for
+    // up to a minute: the window leaves the screen now, and the emptied
+    // view has nothing left to lay out.
+    Hide();
+    m_text->ChangeValue(wxEmptyString);
+    event.Skip();
 }
 
 void frmMain::OnMenuitemAboutClick(wxCommandEvent&)

@@ -70,6 +70,8 @@ private:
     void OnMenuitemAboutClick(wxCommandEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnFirstPaint(wxPaintEvent& event);
+    // Takes the window off the screen at once, then lets it be destroyed.
+    void OnCloseWindow(wxCloseEvent& event);
 
     // Closes the window as its close button does, for a signal that asks the
     // program to end. Gives false while a dialog is open: it ends the dialog,

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The window with the longest texts it shows: a text cut at 10 million
+# characters and a 2,000-page PDF, driven as a user drives it under a window
+# manager. Closing it, by its close button or a signal, takes the window off
+# the screen at once and ends the program within seconds, leaving nothing
+# behind, however long the text it shows.
+# Usage: longtext.sh CASE   with the variables that lib.sh names set, and
+# WMPING.
+#   ends-soon-after-close-on-TEXT   the close button, right after TEXT shows
+#   ends-soon-after-term-on-TEXT    SIGTERM, likewise
+#   TEXT: long-text (12 MB without a line break, cut at 10 M characters) or
+#   long-pdf (2,000 pages of ordinary lines)
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+: "${WMPING:?}"
+tools=$(dirname "${BASH_SOURCE[0]}")/../tools
+
+# How soon the window must leave the screen, and the process end, once it is
+# asked to close: "at once" and "within a second or two", with room for a
+# loaded machine.
+readonly GONE_SECONDS=2
+readonly ENDED_SECONDS=10
+
+cd "$QUARVEL_STAGE"
+mkdir "$scratch/tmp" "$scratch/documents"
+export TMPDIR=$scratch/tmp
+user=$(id -un)
+
+# Writes the document named $1 and prints its path.
+make_document() {
+  case $1 in
+  long-text)
+    python3 "$tools/make_long_text.py" one-line 12000000 "$scratch/documents/long.txt"
+    echo "$scratch/documents/long.txt"
+    ;;
+  long-pdf)
+    python3 "$tools/make_pdf.py" 2000 "$scratch/documents/long.pdf" >/dev/null
+    echo "$scratch/documents/long.pdf"
+    ;;
+  *) fail "no such text: $1" ;;
+  esac
+}
+
+# Starts the program on $1 and waits until its window shows the text: the
+# title is the path, and the window answers again, which it does only once
+# the text is in the view.
+show() {
+  env --default-signal=TERM,INT,HUP ./quarvel "$1" >"$scratch/stdout" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$1")
+  "$WMPING" "$window" 120 >/dev/null || fail "the window did not answer after the text was shown"
+}
+
+visible() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
+
+case "${1:-}" in
+ends-soon-after-close-on-* | ends-soon-after-term-on-*)
+  how=${1#ends-soon-after-}
+  text=${how#*-on-}
+  how=${how%%-on-*}
+  start_window_manager
+  document=$(make_document "$text")
+  find "$QUARVEL_STAGE" "$TMPDIR" -mindepth 1 -print | sort >"$scratch/before"
+  show "$document"
+  ended=$pid
+  if [ "$how" = close ]; then "$XCLOSE" "$window"; else kill -TERM "$pid"; fi
+  asked=$(date +%s%N)
+  elapsed() { echo $((($(date +%s%N) - asked) / 1000000)); }
+  while visible; do
+    (($(elapsed) <= GONE_SECONDS * 1000)) || fail "the window was still on the screen ${GONE_SECONDS} s after it was asked to close"
+    sleep 0.05
+  done
+  gone=$(elapsed)
+  while kill -0 "$pid" 2>/dev/null; do
+    (($(elapsed) <= ENDED_SECONDS * 1000)) || fail "still running ${ENDED_SECONDS} s after it was asked to close"
+    sleep 0.05
+  done
+  echo "the window left the screen after $gone ms, the program ended after $(elapsed) ms"
+  expect_clean_exit "after it was asked to close"
+  # The Java VM was destroyed and its temporary folder removed.
+  [ ! -e "/tmp/hsperfdata_$user/$ended" ] || fail "the VM left /tmp/hsperfdata_$user/$ended"
+  find "$QUARVEL_STAGE" "$TMPDIR" -mindepth 1 -print | sort >"$scratch/after"
+  diff "$scratch/before" "$scratch/after" >"$scratch/new" ||
+    fail "the program left files: $(grep '^>' "$scratch/new" | tr '\n' ' ')"
+  ;;
+
+*)
+  echo "usage: $0 CASE (see the cases above)" >&2
+  exit 2
+  ;;
+esac
+echo "PASS: $1"
