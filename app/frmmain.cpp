@@ -8,6 +8,7 @@
 #include "opendialogs.h"
 #include "textprompt.h"
 #include "tika.h"
+#include "viewfeed.h"
 #include "viewtext.h"
 
 #include <wx/aboutdlg.h>
@@ -47,6 +48,7 @@ frmMain::frmMain(wxWindow* parent, wxWindowID id, const wxString& caption, const
 
 frmMain::~frmMain()
 {
+    m_feed.reset();
     m_endingSignals.reset();
     delete m_tika;
     m_tika = nullptr;
@@ -129,6 +131,7 @@ void frmMain::CreateControls()
     // The view fills the window, so on GTK a drop lands on the view, and a
     // dropped-files event does not travel up to its parent by itself.
     m_text->Bind(wxEVT_DROP_FILES, &frmMain::OnDropFiles, this);
+    m_feed = std::make_unique<ViewFeed>(m_text);
 }
 
 void frmMain::DragAcceptFiles(bool accept)
@@ -201,7 +204,7 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile)
             _("[The text is cut here, after its first %s characters.]"),
             wxNumberFormatter::ToString(long(m_tika->GetMaxTextCharacters())));
     }
-    m_text->ChangeValue(shown);
+    m_feed->Start(shown);
     // Every document opens at its start, whatever the view showed before
     // and wherever a drop left its marks in it.
     m_text->SetInsertionPoint(0);
@@ -247,7 +250,10 @@ void frmMain::OnCloseWindow(wxCloseEvent& event)
     // up to a minute: the window leaves the screen now, and the emptied
     // view has nothing left to lay out.
     Hide();
-    m_text->ChangeValue(wxEmptyString);
+    if (m_feed != nullptr) {
+        m_feed->Stop();
+        m_text->ChangeValue(wxEmptyString);
+    }
     event.Skip();
 }
 

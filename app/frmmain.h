@@ -10,6 +10,7 @@
 #include <memory>
 
 class EndingSignals;
+class ViewFeed;
 class Tika;
 class wxTextCtrl;
 
@@ -90,6 +91,8 @@ private:
     std::unique_ptr<EndingSignals> m_endingSignals;
     OpenDialogs m_openDialogs;
     wxTextCtrl* m_text;
+    // Puts each document's text into m_text.
+    std::unique_ptr<ViewFeed> m_feed;
     // The document to read once the window has been painted: a file's path,
     // or a URL.
     wxString m_documentWhenShown;
