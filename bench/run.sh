@@ -19,4 +19,9 @@ javac -d build/bench/classes -cp build/stage/tika-app-1.4.jar bench/WarmLoop.jav
 
 # The system's python3, which has the system's matplotlib.
 xvfb-run -a --server-args="-screen 0 1280x1024x24" /usr/bin/python3 bench/bench.py "$@"
+# The view's answers are measured by bench/view.sh, and kept.
+sed -n "/^## The view's answers/,\$p" bench/results.md >build/bench/view-answers.md
 cp build/bench/results.md build/bench/results.png bench/ 2>/dev/null || cp build/bench/results.md bench/
+if [ -s build/bench/view-answers.md ]; then
+  { echo; cat build/bench/view-answers.md; } >>bench/results.md
+fi

@@ -1,6 +1,7 @@
 // The main window as the application builds it, under a real display.
 #include "gui_test.h"
 #include "tika.h"
+#include "viewfeed.h"
 #include "viewtext.h"
 
 #include <gtest/gtest.h>
@@ -389,4 +390,52 @@ TEST(Shutdown, ClosingTheWindowDestroysTheVm)
     EXPECT_EQ(wxTheApp->GetTopWindow(), nullptr);
     ASSERT_EQ(getCreated(&vm, 1, &count), JNI_OK);
     EXPECT_EQ(count, 0);
+}
+
+// A long text reaches the view whole, a piece at a time, and what the user
+// did to the view meanwhile stays: the caret and the selection where they
+// were put, even at the end of what had arrived.
+TEST(ViewFeed, LongTextArrivesWholeAndTheCaretStays)
+{
+    std::string line;
+    for (int i = 0; i < 20; ++i)
+        line += "word" + std::to_string(i) + ' ';
+    std::string text;
+    for (int i = 0; text.size() < 4 * ViewFeed::kPieceLength; ++i)
+        text += std::to_string(i) + ' ' + line + '\n';
+    // A paragraph longer than a piece is cut in it.
+    text += std::string(2 * ViewFeed::kPieceLength, 'x') + " the end";
+    const wxString whole = wxString::FromUTF8(text.data(), text.size());
+
+    const struct
+    {
+        const char* what;
+        long from; // -1: the end of the first piece
+        long to;
+    } cases[] = {
+        {"caret at the start", 0, 0},
+        {"a selection", 10, 20},
+        {"caret at the end of the first piece", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewFeed feed(TextView());
+        feed.Start(whole);
+        ASSERT_TRUE(feed.Feeding());
+        const long firstPiece = TextView()->GetLastPosition();
+        ASSERT_LT(firstPiece, long(whole.length()));
+        const long from = c.from < 0 ? firstPiece : c.from;
+        const long to = c.to < 0 ? firstPiece : c.to;
+        TextView()->SetSelection(from, to);
+        ProcessEvents();
+        EXPECT_FALSE(feed.Feeding());
+        EXPECT_EQ(TextView()->GetLastPosition(), long(whole.length()));
+        EXPECT_TRUE(TextView()->GetValue() == whole);
+        long selectedFrom = -1;
+        long selectedTo = -1;
+        TextView()->GetSelection(&selectedFrom, &selectedTo);
+        EXPECT_EQ(selectedFrom, from);
+        EXPECT_EQ(selectedTo, to);
+    }
+    TextView()->ChangeValue(wxEmptyString);
 }

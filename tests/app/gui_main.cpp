@@ -45,6 +45,10 @@ void ProcessEvents()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(/*onlyIfNeeded=*/true);
     }
+    // Idle time for as long as it is asked for: the view takes a long text
+    // a piece at a time.
+    for (int i = 0; i < 100000 && wxTheApp->ProcessIdle(); ++i) {
+    }
 }
 
 int main(int argc, char** argv)

@@ -3,11 +3,14 @@
 # characters and a 2,000-page PDF, driven as a user drives it under a window
 # manager. Closing it, by its close button or a signal, takes the window off
 # the screen at once and ends the program within seconds, leaving nothing
-# behind, however long the text it shows.
+# behind, however long the text it shows. Every action in the view answers
+# at once, even while the view still lays the text out.
 # Usage: longtext.sh CASE   with the variables that lib.sh names set, and
 # WMPING.
 #   ends-soon-after-close-on-TEXT   the close button, right after TEXT shows
 #   ends-soon-after-term-on-TEXT    SIGTERM, likewise
+#   answers-after-each-action-on-TEXT   keys, typing and resizes, one after
+#                                   the other as soon as the window answers
 #   TEXT: long-text (12 MB without a line break, cut at 10 M characters) or
 #   long-pdf (2,000 pages of ordinary lines)
 set -euo pipefail
@@ -21,6 +24,9 @@ tools=$(dirname "${BASH_SOURCE[0]}")/../tools
 # loaded machine.
 readonly GONE_SECONDS=2
 readonly ENDED_SECONDS=10
+# How soon the window must answer after each action: a desktop offers to
+# kill a window that has not answered for five seconds.
+readonly ANSWER_SECONDS=5
 
 cd "$QUARVEL_STAGE"
 mkdir "$scratch/tmp" "$scratch/documents"
@@ -83,6 +89,25 @@ ends-soon-after-close-on-* | ends-soon-after-term-on-*)
   find "$QUARVEL_STAGE" "$TMPDIR" -mindepth 1 -print | sort >"$scratch/after"
   diff "$scratch/before" "$scratch/after" >"$scratch/new" ||
     fail "the program left files: $(grep '^>' "$scratch/new" | tr '\n' ' ')"
+  ;;
+
+answers-after-each-action-on-*)
+  start_window_manager
+  show "$(make_document "${1#answers-after-each-action-on-}")"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool windowfocus --sync "$window"
+  # Each action comes as soon as the window has answered the one before.
+  for action in ctrl+End type resize ctrl+Home Next resize ctrl+End shift+ctrl+Home; do
+    case $action in
+    type) xdotool type --delay 30 "abc" ;;
+    resize) ((${resized:=0} % 2 == 0)) && xdotool windowsize --sync "$window" 700 500 ||
+      xdotool windowsize --sync "$window" 450 350; resized=$((resized + 1)) ;;
+    *) xdotool key --clearmodifiers "$action" ;;
+    esac
+    ms=$("$WMPING" "$window" "$ANSWER_SECONDS") ||
+      fail "the window did not answer within ${ANSWER_SECONDS} s after $action"
+    echo "$action: answered after $ms ms"
+  done
   ;;
 
 *)
