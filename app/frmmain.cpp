@@ -9,6 +9,7 @@
 #include "textprompt.h"
 #include "tika.h"
 #include "viewfeed.h"
+#include "viewposition.h"
 #include "viewtext.h"
 
 #include <wx/aboutdlg.h>
@@ -48,6 +49,7 @@ frmMain::frmMain(wxWindow* parent, wxWindowID id, const wxString& caption, const
 
 frmMain::~frmMain()
 {
+    m_position.reset();
     m_feed.reset();
     m_endingSignals.reset();
     delete m_tika;
@@ -132,6 +134,7 @@ void frmMain::CreateControls()
     // dropped-files event does not travel up to its parent by itself.
     m_text->Bind(wxEVT_DROP_FILES, &frmMain::OnDropFiles, this);
     m_feed = std::make_unique<ViewFeed>(m_text);
+    m_position = std::make_unique<ViewPosition>(m_text);
 }
 
 void frmMain::DragAcceptFiles(bool accept)

@@ -11,6 +11,7 @@
 
 class EndingSignals;
 class ViewFeed;
+class ViewPosition;
 class Tika;
 class wxTextCtrl;
 
@@ -93,6 +94,8 @@ private:
     wxTextCtrl* m_text;
     // Puts each document's text into m_text.
     std::unique_ptr<ViewFeed> m_feed;
+    // Keeps the caret's line, or the line being read, on m_text's screen.
+    std::unique_ptr<ViewPosition> m_position;
     // The document to read once the window has been painted: a file's path,
     // or a URL.
     wxString m_documentWhenShown;

@@ -1,0 +1,149 @@
+// The view's own signals tell what the user does; a timer at the main
+// loop's default priority keeps the position, and an idle callback below the
+// view's background layout, which runs only once that layout is done, ends
+// the keeping.
+#include "viewposition.h"
+
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// How often the position is put back while the view lays its text out.
+constexpr guint kKeepMilliseconds = 200;
+
+} // namespace
+
+struct ViewPosition::State
+{
+    enum class Keep
+    {
+        Nothing,
+        Caret,   // the caret's line on the screen
+        TopLine, // `top` at the top of the view
+    };
+
+    GtkTextView* view = nullptr;
+    GtkTextMark* top = nullptr;
+    Keep keep = Keep::Nothing;
+    int width = -1;
+    guint timer = 0;
+    guint done = 0;
+    std::vector<std::pair<gpointer, gulong>> handlers;
+
+    // Scrolling to a mark waits for the layout to be done; to an iterator,
+    // it goes now, by the heights known so far.
+    void PutBack()
+    {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+        GtkTextIter iter;
+        if (keep == Keep::Caret) {
+            gtk_text_buffer_get_iter_at_mark(buffer, &iter, gtk_text_buffer_get_insert(buffer));
+            gtk_text_view_scroll_to_iter(view, &iter, 0.0, /*use_align=*/FALSE, 0.0, 0.0);
+        } else if (keep == Keep::TopLine) {
+            gtk_text_buffer_get_iter_at_mark(buffer, &iter, top);
+            gtk_text_view_scroll_to_iter(view, &iter, 0.0, /*use_align=*/TRUE, 0.0, 0.0);
+        }
+    }
+
+    void Start(Keep what)
+    {
+        keep = what;
+        if (timer == 0)
+            timer = g_timeout_add(kKeepMilliseconds, OnTimer, this);
+        if (done == 0)
+            done = g_idle_add_full(G_PRIORITY_LOW, OnLayoutDone, this, nullptr);
+    }
+
+    void Stop()
+    {
+        keep = Keep::Nothing;
+        if (timer != 0)
+            g_source_remove(timer);
+        if (done != 0)
+            g_source_remove(done);
+        timer = 0;
+        done = 0;
+    }
+
+    static gboolean OnTimer(gpointer data)
+    {
+        static_cast<State*>(data)->PutBack();
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean OnLayoutDone(gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        state->done = 0;
+        state->PutBack();
+        state->Stop();
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean OnKeyPress(GtkWidget*, GdkEvent*, gpointer data)
+    {
+        static_cast<State*>(data)->Start(Keep::Caret);
+        return FALSE;
+    }
+
+    // A click or the wheel: the user moves the view, and it stays where put.
+    static gboolean OnUserMoves(GtkWidget*, GdkEvent*, gpointer data)
+    {
+        static_cast<State*>(data)->Stop();
+        return FALSE;
+    }
+
+    static void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        const bool widthChanged = state->width >= 0 && allocation->width != state->width;
+        state->width = allocation->width;
+        if (!widthChanged || state->keep == Keep::Caret)
+            return;
+        if (state->keep == Keep::Nothing) {
+            GdkRectangle visible;
+            gtk_text_view_get_visible_rect(state->view, &visible);
+            GtkTextIter iter;
+            gtk_text_view_get_iter_at_location(state->view, &iter, 0, visible.y);
+            gtk_text_iter_set_line_offset(&iter, 0);
+            gtk_text_buffer_move_mark(gtk_text_view_get_buffer(state->view), state->top, &iter);
+        }
+        state->Start(Keep::TopLine);
+    }
+};
+
+ViewPosition::ViewPosition(wxTextCtrl* view) : m_state(std::make_unique<State>())
+{
+    State& state = *m_state;
+    state.view = GTK_TEXT_VIEW(view->GetConnectWidget());
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(state.view);
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    state.top = gtk_text_buffer_create_mark(buffer, nullptr, &start, /*left_gravity=*/TRUE);
+
+    const auto connect = [&](gpointer instance, const char* signal, GCallback callback) {
+        state.handlers.emplace_back(instance, g_signal_connect(instance, signal, callback, &state));
+    };
+    connect(state.view, "key-press-event", G_CALLBACK(State::OnKeyPress));
+    connect(state.view, "button-press-event", G_CALLBACK(State::OnUserMoves));
+    connect(state.view, "scroll-event", G_CALLBACK(State::OnUserMoves));
+    connect(state.view, "size-allocate", G_CALLBACK(State::OnSizeAllocate));
+    GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(state.view));
+    if (GTK_IS_SCROLLED_WINDOW(parent)) {
+        GtkWidget* scrollBar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(parent));
+        if (scrollBar != nullptr)
+            connect(scrollBar, "button-press-event", G_CALLBACK(State::OnUserMoves));
+    }
+}
+
+ViewPosition::~ViewPosition()
+{
+    m_state->Stop();
+    for (const auto& [instance, handler] : m_state->handlers)
+        g_signal_handler_disconnect(instance, handler);
+}

@@ -1,0 +1,9 @@
+#include "viewposition.h"
+
+struct ViewPosition::State
+{
+};
+
+ViewPosition::ViewPosition(wxTextCtrl*) {}
+
+ViewPosition::~ViewPosition() = default;
