@@ -20,9 +20,11 @@ constexpr guint kKeepMilliseconds = 200;
 
 struct ViewPosition::State
 {
+    // What a resize keeps, and what is kept while the view lays its text
+    // out (while `timer` runs).
     enum class Keep
     {
-        Nothing,
+        Nothing, // the view was moved by the user: the line now at its top
         Caret,   // the caret's line on the screen
         TopLine, // `top` at the top of the view
     };
@@ -50,6 +52,7 @@ struct ViewPosition::State
         }
     }
 
+    // Keeps `what` while the view lays its text out.
     void Start(Keep what)
     {
         keep = what;
@@ -61,7 +64,6 @@ struct ViewPosition::State
 
     void Stop()
     {
-        keep = Keep::Nothing;
         if (timer != 0)
             g_source_remove(timer);
         if (done != 0)
@@ -91,10 +93,13 @@ struct ViewPosition::State
         return FALSE;
     }
 
-    // A click or the wheel: the user moves the view, and it stays where put.
+    // A click or the wheel: the user moves the view, and it stays where put;
+    // from now on a resize keeps the line at the top.
     static gboolean OnUserMoves(GtkWidget*, GdkEvent*, gpointer data)
     {
-        static_cast<State*>(data)->Stop();
+        auto* state = static_cast<State*>(data);
+        state->Stop();
+        state->keep = Keep::Nothing;
         return FALSE;
     }
 
@@ -103,17 +108,19 @@ struct ViewPosition::State
         auto* state = static_cast<State*>(data);
         const bool widthChanged = state->width >= 0 && allocation->width != state->width;
         state->width = allocation->width;
-        if (!widthChanged || state->keep == Keep::Caret)
+        if (!widthChanged)
             return;
+        // After a key, the caret's line stays; otherwise the line at the top,
+        // taken once for a run of resizes.
         if (state->keep == Keep::Nothing) {
             GdkRectangle visible;
             gtk_text_view_get_visible_rect(state->view, &visible);
             GtkTextIter iter;
             gtk_text_view_get_iter_at_location(state->view, &iter, 0, visible.y);
-            gtk_text_iter_set_line_offset(&iter, 0);
             gtk_text_buffer_move_mark(gtk_text_view_get_buffer(state->view), state->top, &iter);
+            state->keep = Keep::TopLine;
         }
-        state->Start(Keep::TopLine);
+        state->Start(state->keep);
     }
 };
 

@@ -45,9 +45,13 @@ void ProcessEvents()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(/*onlyIfNeeded=*/true);
     }
-    // Idle time for as long as it is asked for: the view takes a long text
-    // a piece at a time.
-    for (int i = 0; i < 100000 && wxTheApp->ProcessIdle(); ++i) {
+    // Idle time until the view stops growing: it takes a long text a piece
+    // each time the program is idle.
+    if (TextView() == nullptr)
+        return;
+    for (long length = -1; length != TextView()->GetLastPosition();) {
+        length = TextView()->GetLastPosition();
+        wxTheApp->ProcessIdle();
     }
 }
 

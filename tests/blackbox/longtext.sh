@@ -9,6 +9,9 @@
 # WMPING.
 #   ends-soon-after-close-on-TEXT   the close button, right after TEXT shows
 #   ends-soon-after-term-on-TEXT    SIGTERM, likewise
+#   shows-the-end-after-ctrl-end-on-TEXT     Ctrl+End right after a resize
+#   keeps-the-end-through-a-resize-on-TEXT   a resize while the end shows
+#   shows-the-start-after-ctrl-home-on-TEXT  Ctrl+Home right after a resize
 #   answers-after-each-action-on-TEXT   keys, typing and resizes, one after
 #                                   the other as soon as the window answers
 #   TEXT: long-text (12 MB without a line break, cut at 10 M characters) or
@@ -58,6 +61,48 @@ show() {
   "$WMPING" "$window" 120 >/dev/null || fail "the window did not answer after the text was shown"
 }
 
+# Waits until the view has all of its text laid out: the GUI thread has used
+# no CPU for two seconds.
+wait_until_laid_out() {
+  local quiet=0 last now deadline=$((SECONDS + 240))
+  last=$(awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat")
+  while ((quiet < 4)); do
+    ((SECONDS < deadline)) || fail "the window never went quiet"
+    sleep 0.5
+    now=$(awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat")
+    if ((now - last <= 1)); then quiet=$((quiet + 1)); else quiet=0; fi
+    last=$now
+  done
+}
+
+# How many characters lie between the view's top row ($1 = start) or its
+# bottom row ($1 = end) and that end of the text: a click on the row, then
+# the selection to the text's start or end, read back (a million at most).
+characters_to() {
+  local y
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  if [ "$1" = start ]; then y=45; else y=$((HEIGHT - 12)); fi
+  xdotool mousemove --window "$window" 20 "$y" click 1
+  sleep 0.3
+  if [ "$1" = start ]; then xdotool key --clearmodifiers shift+ctrl+Home; else xdotool key --clearmodifiers shift+ctrl+End; fi
+  sleep 0.5
+  xclip -o -selection primary 2>/dev/null | head -c 1000000 | wc -c
+}
+
+# Fails unless the view shows the text's $1 (start or end) $2 seconds on:
+# the text's end on its bottom row or its start on its top row, give or take
+# a few rows.
+expect_shown() {
+  local characters
+  sleep "$2"
+  characters=$(characters_to "$1")
+  ((characters <= 2000)) ||
+    fail "the view does not show the text's $1: $characters characters or more lie between its $( [ "$1" = start ] && echo top || echo bottom) row and the $1"
+  echo "the view shows the text's $1 ($characters characters from the row)"
+}
+
+resize() { xdotool windowsize --sync "$window" "$1" "$2"; }
+
 visible() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
 
 case "${1:-}" in
@@ -89,6 +134,37 @@ ends-soon-after-close-on-* | ends-soon-after-term-on-*)
   find "$QUARVEL_STAGE" "$TMPDIR" -mindepth 1 -print | sort >"$scratch/after"
   diff "$scratch/before" "$scratch/after" >"$scratch/new" ||
     fail "the program left files: $(grep '^>' "$scratch/new" | tr '\n' ' ')"
+  ;;
+
+shows-the-end-after-ctrl-end-on-* | keeps-the-end-through-a-resize-on-* | shows-the-start-after-ctrl-home-on-*)
+  text=${1#*-on-}
+  start_window_manager
+  show "$(make_document "$text")"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool windowfocus --sync "$window"
+  wait_until_laid_out
+  # A resize makes the view lay its whole text out again, and the action
+  # comes while it does.
+  case $1 in
+  shows-the-end-*)
+    resize 700 500
+    xdotool key --clearmodifiers ctrl+End
+    expect_shown end 5
+    ;;
+  keeps-the-end-*)
+    xdotool key --clearmodifiers ctrl+End
+    sleep 1
+    resize 700 500
+    expect_shown end 5
+    ;;
+  shows-the-start-*)
+    xdotool key --clearmodifiers ctrl+End
+    sleep 1
+    resize 700 500
+    xdotool key --clearmodifiers ctrl+Home
+    expect_shown start 5
+    ;;
+  esac
   ;;
 
 answers-after-each-action-on-*)
