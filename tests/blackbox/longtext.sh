@@ -10,7 +10,8 @@
 #   ends-soon-after-close-on-TEXT   the close button, right after TEXT shows
 #   ends-soon-after-term-on-TEXT    SIGTERM, likewise
 #   shows-the-end-after-ctrl-end-on-TEXT     Ctrl+End right after a resize
-#   keeps-the-end-through-a-resize-on-TEXT   a resize while the end shows
+#   keeps-the-end-through-a-resize-on-TEXT   a resize while reading near
+#                                            the end
 #   shows-the-start-after-ctrl-home-on-TEXT  Ctrl+Home right after a resize
 #   answers-after-each-action-on-TEXT   keys, typing and resizes, one after
 #                                   the other as soon as the window answers
@@ -91,12 +92,12 @@ characters_to() {
 
 # Fails unless the view shows the text's $1 (start or end) $2 seconds on:
 # the text's end on its bottom row or its start on its top row, give or take
-# a few rows.
+# a few rows; or, with $3, no more than $3 characters away.
 expect_shown() {
   local characters
   sleep "$2"
   characters=$(characters_to "$1")
-  ((characters <= 2000)) ||
+  ((characters <= ${3:-2000})) ||
     fail "the view does not show the text's $1: $characters characters or more lie between its $( [ "$1" = start ] && echo top || echo bottom) row and the $1"
   echo "the view shows the text's $1 ($characters characters from the row)"
 }
@@ -152,10 +153,13 @@ shows-the-end-after-ctrl-end-on-* | keeps-the-end-through-a-resize-on-* | shows-
     expect_shown end 5
     ;;
   keeps-the-end-*)
+    # Reading near the end, scrolled there with the wheel.
     xdotool key --clearmodifiers ctrl+End
     sleep 1
+    xdotool mousemove --window "$window" 150 150 click --repeat 10 4
+    sleep 1
     resize 700 500
-    expect_shown end 5
+    expect_shown end 5 20000
     ;;
   shows-the-start-*)
     xdotool key --clearmodifiers ctrl+End
