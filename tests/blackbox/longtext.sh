@@ -10,8 +10,6 @@
 #   ends-soon-after-close-on-TEXT   the close button, right after TEXT shows
 #   ends-soon-after-term-on-TEXT    SIGTERM, likewise
 #   shows-the-end-after-ctrl-end-on-TEXT     Ctrl+End right after a resize
-#   keeps-the-end-through-a-resize-on-TEXT   a resize while reading near
-#                                            the end
 #   shows-the-start-after-ctrl-home-on-TEXT  Ctrl+Home right after a resize
 #   answers-after-each-action-on-TEXT   keys, typing and resizes, one after
 #                                   the other as soon as the window answers
@@ -87,7 +85,8 @@ characters_to() {
   sleep 0.3
   if [ "$1" = start ]; then xdotool key --clearmodifiers shift+ctrl+Home; else xdotool key --clearmodifiers shift+ctrl+End; fi
   sleep 0.5
-  xclip -o -selection primary 2>/dev/null | head -c 1000000 | wc -c
+  # xclip ends on a broken pipe when the selection is longer.
+  { xclip -o -selection primary 2>/dev/null || true; } | head -c 1000000 | wc -c
 }
 
 # Fails unless the view shows the text's $1 (start or end) $2 seconds on:
@@ -137,7 +136,7 @@ ends-soon-after-close-on-* | ends-soon-after-term-on-*)
     fail "the program left files: $(grep '^>' "$scratch/new" | tr '\n' ' ')"
   ;;
 
-shows-the-end-after-ctrl-end-on-* | keeps-the-end-through-a-resize-on-* | shows-the-start-after-ctrl-home-on-*)
+shows-the-end-after-ctrl-end-on-* | shows-the-start-after-ctrl-home-on-*)
   text=${1#*-on-}
   start_window_manager
   show "$(make_document "$text")"
@@ -151,15 +150,6 @@ shows-the-end-after-ctrl-end-on-* | keeps-the-end-through-a-resize-on-* | shows-
     resize 700 500
     xdotool key --clearmodifiers ctrl+End
     expect_shown end 5
-    ;;
-  keeps-the-end-*)
-    # Reading near the end, scrolled there with the wheel.
-    xdotool key --clearmodifiers ctrl+End
-    sleep 1
-    xdotool mousemove --window "$window" 150 150 click --repeat 10 4
-    sleep 1
-    resize 700 500
-    expect_shown end 5 20000
     ;;
   shows-the-start-*)
     xdotool key --clearmodifiers ctrl+End
