@@ -37,19 +37,32 @@ struct ViewPosition::State
     guint done = 0;
     std::vector<std::pair<gpointer, gulong>> handlers;
 
-    // Scrolling to a mark waits for the layout to be done; to an iterator,
-    // it goes now, by the heights known so far.
+    // Scrolling to a mark waits for the layout to be done, and to an
+    // iterator glides there over some frames, which a put-back a few times
+    // a second would start again each time: the view's scroll position is
+    // set, by the heights known so far.
     void PutBack()
     {
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
         GtkTextIter iter;
-        if (keep == Keep::Caret) {
+        if (keep == Keep::Caret)
             gtk_text_buffer_get_iter_at_mark(buffer, &iter, gtk_text_buffer_get_insert(buffer));
-            gtk_text_view_scroll_to_iter(view, &iter, 0.0, /*use_align=*/FALSE, 0.0, 0.0);
-        } else if (keep == Keep::TopLine) {
+        else if (keep == Keep::TopLine)
             gtk_text_buffer_get_iter_at_mark(buffer, &iter, top);
-            gtk_text_view_scroll_to_iter(view, &iter, 0.0, /*use_align=*/TRUE, 0.0, 0.0);
-        }
+        else
+            return;
+        GdkRectangle line;
+        gtk_text_view_get_iter_location(view, &iter, &line);
+        GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+        const double shown = gtk_adjustment_get_value(vertical);
+        const double height = gtk_adjustment_get_page_size(vertical);
+        double wanted = shown;
+        if (keep == Keep::TopLine || line.y < shown)
+            wanted = line.y;
+        else if (line.y + line.height > shown + height)
+            wanted = line.y + line.height - height;
+        if (wanted != shown)
+            gtk_adjustment_set_value(vertical, wanted);
     }
 
     // Keeps `what` while the view lays its text out.
