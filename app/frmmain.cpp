@@ -13,6 +13,7 @@
 #include <wx/aboutdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/numformatter.h>
@@ -70,12 +71,19 @@ void frmMain::Init()
 
 bool frmMain::EndOnSignal()
 {
+    // Nothing more is asked of the user: a dialog opened from now on (the
+    // messages logged as the window was made, shown at the next idle time)
+    // would hold the ending program in a loop of its own.
+    m_openDialogs.RefuseNew();
     // A dialog's event loop runs on top of the handler that opened it, which
     // still uses the window.
     if (m_openDialogs.Any()) {
         m_openDialogs.CancelAll();
         return false;
     }
+    // The messages still waiting are let go here, refused like any dialog;
+    // what is still to be told goes to standard error.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     Close(/*force=*/true);
     return true;
 }
