@@ -125,9 +125,7 @@ JNIEnv* Tika::create_vm(JavaVM** jvm)
     // The VM takes java.io.tmpdir as it starts: set later as a property, it
     // moves neither Files.createTempFile's files nor, on newer VMs,
     // File.createTempFile's.
-    if (m_vmTemp != nullptr && m_vmTemp->IsMade())
-        return StartJavaVM(jvm, classPath.c_str(), m_vmTemp->JavaOption().c_str());
-    return StartJavaVM(jvm, classPath.c_str());
+    return StartJavaVM(jvm, classPath.c_str(), m_vmTemp->JavaOption().c_str());
 }
 
 int Tika::ParseText(const char* url, char** text)
