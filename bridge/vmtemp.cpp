@@ -88,7 +88,7 @@ VmTempFolder::VmTempFolder()
     else
         std::fprintf(stderr,
                      "quarvel: no folder can hold temporary files (%s and the others are "
-                     "unusable); documents that need them are not read\n",
+                     "unusable); what documents hold that needs a copy is not read\n",
                      first.c_str());
 }
 

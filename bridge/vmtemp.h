@@ -37,7 +37,7 @@ public:
 
     // The VM's creation option that makes the folder its temporary folder,
     // or, when none could be made, one where the VM can make no file at all:
-    // a document that needs a copy fails rather than fill a folder that no
+    // what needs a copy is not read, rather than fill a folder that no
     // budget guards.
     std::string JavaOption() const;
 

@@ -3,7 +3,7 @@
 // whatever $TMPDIR says, and no budget holds there. The copies go to another
 // folder of the engine's own, which the standard error names, and an
 // extraction that fills it is stopped near its budget; where no folder can
-// be made, the copies are refused.
+// be made, the copies are refused (Tika leaves out what it cannot copy).
 //
 // Each case runs in a child process (this program started again with
 // "--tmpdir-case", one VM per process) in a private mount namespace, where
@@ -32,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -70,6 +71,35 @@ bool MountTmpfs(const char* where, const char* options, unsigned long flags = 0)
     return false;
 }
 
+// Mounts a file system of its own on /tmp. What the child still needs there
+// (the run folder, the fixtures, the test tools, in a clone under /tmp) is
+// kept: each such folder right below /tmp is mounted again at its place.
+bool MountOwnTmp(const std::string& options)
+{
+    std::vector<std::pair<std::string, int>> kept;
+    for (const fs::path& needed : {fs::current_path(), fs::path(QUARVEL_FIXTURES),
+                                   fs::path(QUARVEL_MAKE_NESTED_ZIP), fs::path(QUARVEL_PYTHON)}) {
+        const fs::path relative = needed.lexically_relative("/tmp");
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        const std::string top = "/tmp/" + relative.begin()->string();
+        if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first == top; }))
+            kept.emplace_back(top, open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!MountTmpfs("/tmp", options.c_str()))
+        return false;
+    for (const auto& [top, fd] : kept) {
+        fs::create_directories(top);
+        const std::string handle = "/proc/self/fd/" + std::to_string(fd);
+        if (fd < 0 || mount(handle.c_str(), top.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+            std::perror(top.c_str());
+            return false;
+        }
+        close(fd);
+    }
+    return true;
+}
+
 // Fills the file system of `folder` to the last byte.
 void Fill(const fs::path& folder)
 {
@@ -91,7 +121,7 @@ int TmpdirCaseChild(const std::string& kind)
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return kCannotIsolate;
     const std::string tmpOptions = "size=" + std::to_string(kTmpBytes) + ",mode=1777";
-    if (!MountTmpfs("/tmp", tmpOptions.c_str()) || !MountTmpfs("/var/tmp", "size=1m", MS_RDONLY))
+    if (!MountOwnTmp(tmpOptions) || !MountTmpfs("/var/tmp", "size=1m", MS_RDONLY))
         return kCannotIsolate;
 
     fs::create_directories("/tmp/documents");
@@ -157,12 +187,13 @@ int TmpdirCaseChild(const std::string& kind)
             ++failures;
         }
     };
-    check(e.result == -1, "the ZIP past its budget was read");
     check(plain.result > 0, "the engine broke");
     check(took < 30s, "the deadline, not the budget, stopped it");
     if (copiesRefused) {
+        // Tika leaves out the entry it could not copy.
         check(peak == 0, "something was written although no folder could be made");
     } else {
+        check(e.result == -1, "the ZIP past its budget was read");
         check(peak >= kBudget / 2, "the copy never neared the budget: nothing was tried");
         check(peak < kBudget + kMargin, "the copy went past its budget");
     }
