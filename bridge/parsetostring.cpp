@@ -3,9 +3,21 @@
 #include "jnicheck.h"
 #include "mutf8.h"
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace {
+
+// How many characters past the limit are read to see whether the document
+// holds more than white space there: Tika closes each paragraph, cell and
+// page with a line break, so a text of exactly the limit comes with a few.
+constexpr jint kSpaceBeyondLimit = 1000;
+
+bool IsSpace(jchar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x0B;
+}
 
 // Closes the document's stream on every way out, as the facade's finally
 // does; Close() says whether closing failed.
@@ -104,6 +116,12 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
     m_toString = env->GetMethodID(m_writeOutClass, "toString", "()Ljava/lang/String;");
     if (Failed(env, m_toString))
         return;
+    m_stringClass = env->FindClass("java/lang/String");
+    if (Failed(env, m_stringClass))
+        return;
+    m_substring = env->GetMethodID(m_stringClass, "substring", "(II)Ljava/lang/String;");
+    if (Failed(env, m_substring))
+        return;
 
     m_bodyClass = env->FindClass("org/apache/tika/sax/BodyContentHandler");
     if (Failed(env, m_bodyClass))
@@ -150,7 +168,9 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
             return nullptr;
     }
 
-    jobject writeOut = env->NewObject(m_writeOutClass, m_writeOutInit, maxLength);
+    const jint writeLimit =
+        maxLength > INT_MAX - kSpaceBeyondLimit ? INT_MAX : maxLength + kSpaceBeyondLimit;
+    jobject writeOut = env->NewObject(m_writeOutClass, m_writeOutInit, writeLimit);
     if (Failed(env, writeOut))
         return nullptr;
     jobject body = env->NewObject(m_bodyClass, m_bodyInit, writeOut);
@@ -185,7 +205,28 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
         *cut = false;
         return nullptr;
     }
-    return text;
+    const jsize length = env->GetStringLength(text);
+    if (length <= maxLength)
+        return text;
+    // Past the limit: cut, unless all that follows it is white space.
+    if (!*cut) {
+        std::vector<jchar> beyond(std::size_t(length - maxLength));
+        env->GetStringRegion(text, maxLength, length - maxLength, beyond.data());
+        if (Raised(env))
+            return nullptr;
+        for (const jchar c : beyond) {
+            if (!IsSpace(c)) {
+                *cut = true;
+                break;
+            }
+        }
+    }
+    auto first = static_cast<jstring>(env->CallObjectMethod(text, m_substring, 0, maxLength));
+    if (Failed(env, first)) {
+        *cut = false;
+        return nullptr;
+    }
+    return first;
 }
 
 std::size_t WithoutSplitCharacter(const char* modifiedUtf8, std::size_t n)
