@@ -200,6 +200,37 @@ opens-a-url-from-the-command-line)
   done
   ;;
 
+run-script-says-that-it-builds)
+  # ./run.sh in a copy of this checkout without the Tika archive, so that
+  # it is fetched again, and whose build/ is this build, which CMake then
+  # goes through: its output, no terminal, says what it does, shows CMake's
+  # progress lines and holds no escape sequence; then the window opens.
+  : "${QUARVEL_BUILD:?}"
+  source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  [ "$QUARVEL_BUILD" -ef "$source_dir/build" ] ||
+    { echo "SKIP: run.sh builds in $source_dir/build, this build is $QUARVEL_BUILD"; exit 77; }
+  mkdir "$scratch/checkout"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source_dir" ls-files -z | tar -C "$source_dir" --null -T - -cf - | tar -C "$scratch/checkout" -xf -
+  else
+    tar -C "$source_dir" --exclude=./build --exclude=./third_party -cf - . | tar -C "$scratch/checkout" -xf -
+  fi
+  [ ! -e "$scratch/checkout/third_party/tika-app-1.4.jar" ] || fail "the copy holds the Tika archive"
+  ln -s "$QUARVEL_BUILD" "$scratch/checkout/build"
+  "$scratch/checkout/run.sh" "$QUARVEL_FIXTURES/hello.txt" >"$scratch/output" 2>&1 &
+  pid=$!
+  window=$(window_titled "$QUARVEL_FIXTURES/hello.txt")
+  wait_for_text "$window" "Quarvel plain fixture"
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  echo "--- run.sh said:"
+  cat -A "$scratch/output"
+  [ -f "$scratch/checkout/third_party/tika-app-1.4.jar" ] || fail "run.sh did not fetch the Tika archive"
+  grep -q '^run.sh: building' "$scratch/output" || fail "run.sh does not say that it builds"
+  grep -qE '^\[ *[0-9]+%\] ' "$scratch/output" || fail "run.sh shows no progress line of CMake's"
+  ! grep -q $'\e' "$scratch/output" || fail "run.sh wrote escape sequences into output that is no terminal"
+  ;;
+
 starts-silently-and-centred-under-a-window-manager)
   start_window_manager
   ./quarvel "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
