@@ -96,6 +96,23 @@ EOF_SAYS
   done
   ;;
 
+package-script-installs-its-tools)
+  # scripts/package.sh installs, through scripts/setup.sh --package, all
+  # that debian/control's Build-Depends name and dpkg-buildpackage itself;
+  # ./run.sh's scripts/setup.sh installs none of the packaging tools.
+  "$QUARVEL_SOURCE/scripts/setup.sh" --package --print >"$scratch/installed" ||
+    fail "scripts/setup.sh --package --print failed"
+  sed -n '/^Build-Depends:/,/^[^ ]/p' "$QUARVEL_SOURCE/debian/control" | sed '1s/^Build-Depends://; /^[^ ]/d' |
+    tr ',' '\n' | sed 's/([^)]*)//; s/\[[^]]*\]//; s/ //g; /^$/d; s/^debhelper-compat$/debhelper/' >"$scratch/needed"
+  echo dpkg-dev >>"$scratch/needed"
+  grep -qx debhelper "$scratch/needed" || fail "no debhelper read from debian/control: $(cat "$scratch/needed")"
+  while read -r package; do
+    grep -qx "$package" "$scratch/installed" || fail "scripts/package.sh does not install $package"
+  done <"$scratch/needed"
+  "$QUARVEL_SOURCE/scripts/setup.sh" --print >"$scratch/run"
+  ! grep -qxE 'debhelper|lintian' "$scratch/run" || fail "./run.sh installs packaging tools"
+  ;;
+
 package-builds)
   out=$(dirname "$QUARVEL_DEB")
   rm -rf "$out"
