@@ -2,6 +2,7 @@
 // the document it names, if any.
 #pragma once
 
+#include <wx/strconv.h>
 #include <wx/string.h>
 
 #include <vector>
@@ -22,6 +23,11 @@ struct CommandLine
     // For Request::UnknownOption, the option.
     wxString unknownOption;
 };
+
+// How main() decodes the command line: UTF-8, with each byte that is not
+// part of UTF-8 kept as a private-use character, so that every argument's
+// bytes can be had back exactly.
+const wxMBConv& CommandLineConv();
 
 // Reads the arguments that follow the program's name. "-h" or "--help" and
 // "--version" ask for the usage and the version; any other argument that

@@ -6,6 +6,7 @@
 #include "cutnote.h"
 #include "endingsignals.h"
 #include "filedialog.h"
+#include "filename.h"
 #include "opendialogs.h"
 #include "textprompt.h"
 #include "tika.h"
