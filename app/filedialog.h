@@ -11,4 +11,4 @@ void ChooseNothingBeforehand(wxFileDialog& dialog);
 // Takes the folder the program runs in, its run folder, out of the places
 // that `dialog` offers: it holds the program, not the user's documents.
 // Call before ShowModal.
-void LeaveOutProgramFolder(wxFileDialog& dialog);
+void LeaveOutRunFolder(wxFileDialog& dialog);

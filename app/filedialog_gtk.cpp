@@ -84,7 +84,7 @@ void ChooseNothingBeforehand(wxFileDialog& dialog)
     }
 }
 
-void LeaveOutProgramFolder(wxFileDialog& dialog)
+void LeaveOutRunFolder(wxFileDialog& dialog)
 {
     // GTK offers the working folder of a program that runs elsewhere than
     // in the home folder, as one started from a terminal in the user's

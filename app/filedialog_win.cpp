@@ -6,7 +6,7 @@ void ChooseNothingBeforehand(wxFileDialog&)
     // nothing chosen when it is given none.
 }
 
-void LeaveOutProgramFolder(wxFileDialog&)
+void LeaveOutRunFolder(wxFileDialog&)
 {
     // The common dialog of Windows offers no entry for the working folder.
 }

@@ -214,7 +214,7 @@ void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
     wxFileDialog dialog(this, _("Select a file"),
                         m_documentFolder.empty() ? wxGetHomeDir() : m_documentFolder);
     ChooseNothingBeforehand(dialog);
-    LeaveOutProgramFolder(dialog);
+    LeaveOutRunFolder(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = ChosenPath(dialog);
