@@ -3,6 +3,7 @@
 #include "aboutbox.h"
 #include "busywindow.h"
 #include "chosenpath.h"
+#include "cutnote.h"
 #include "endingsignals.h"
 #include "filedialog.h"
 #include "filename.h"
@@ -17,7 +18,6 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/numformatter.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -205,9 +205,7 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile)
     if (m_tika->IsTextCut()) {
         if (!shown.empty() && !shown.EndsWith("\n"))
             shown += '\n';
-        shown += wxString::Format(
-            _("[The text is cut here, after its first %s characters.]"),
-            wxNumberFormatter::ToString(long(m_tika->GetMaxTextCharacters())));
+        shown += CutNote(m_tika->GetMaxTextCharacters());
     }
     m_text->ChangeValue(shown);
     // Every document opens at its start, whatever the view showed before
@@ -224,6 +222,7 @@ void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
     wxFileDialog dialog(this, _("Select a file"),
                         m_documentFolder.empty() ? wxGetHomeDir() : m_documentFolder);
     ChooseNothingBeforehand(dialog);
+    LeaveOutRunFolder(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = ChosenPath(dialog);
