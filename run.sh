@@ -14,9 +14,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 scripts/setup.sh
 # Only the program and its run folder: the tests are ./test.sh's business.
-[ -f build/CMakeCache.txt ] ||
+if [ ! -f build/CMakeCache.txt ]; then
+  echo "run.sh: configuring the build in build/"
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build --parallel "$(nproc)" --target quarvel stage >/dev/null
+fi
+# CMake's own progress lines say how far it is (the first build takes minutes).
+echo "run.sh: building Quarvel in build/"
+cmake --build build --parallel "$(nproc)" --target quarvel stage
 
 cd build/stage
 exec ./quarvel "${document[@]}"

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "toolkitoptions.h"
+
 #include <wx/intl.h>
 
 #include <cstdio>
@@ -12,16 +14,29 @@ const wxMBConv& CommandLineConv()
 
 CommandLine ParseCommandLine(const std::vector<wxString>& arguments)
 {
+    using Request = CommandLine::Request;
     CommandLine result;
     bool options = true;
     bool haveDocument = false;
-    for (const wxString& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const wxString& argument = arguments[i];
         if (options && argument == "--") {
             options = false;
-        } else if (options && (argument == "--help" || argument == "--version")) {
-            if (result.request == CommandLine::Request::Window)
-                result.request = argument == "--help" ? CommandLine::Request::Usage
-                                                      : CommandLine::Request::Version;
+        } else if (options && argument.StartsWith("-")) {
+            if (const int toolkit = ToolkitOptionArguments(argument)) {
+                i += toolkit - 1;
+                continue;
+            }
+            if (result.request != Request::Window)
+                continue;
+            if (argument == "-h" || argument == "--help") {
+                result.request = Request::Usage;
+            } else if (argument == "--version") {
+                result.request = Request::Version;
+            } else {
+                result.request = Request::UnknownOption;
+                result.unknownOption = argument;
+            }
         } else if (!haveDocument) {
             haveDocument = true;
             result.document = argument;
@@ -49,9 +64,9 @@ wxString UsageText()
     return _("Usage: quarvel [DOCUMENT]\n"
              "Shows the plain text of DOCUMENT, a file or a URL, in a window.\n"
              "\n"
-             "  --help     show this help and exit\n"
-             "  --version  show the version and exit\n"
-             "  --         end of options: a DOCUMENT named like an option follows\n");
+             "  -h, --help     show this help and exit\n"
+             "      --version  show the version and exit\n"
+             "      --         end of options: a DOCUMENT named like an option follows\n");
 }
 
 wxString VersionText()
@@ -60,12 +75,30 @@ wxString VersionText()
     return _("Quarvel") + " " + _("1.4.4 Alpha") + "\n";
 }
 
+namespace {
+
+// Prints `text` on `stream` in the encoding of the user's locale, which the
+// toolkit's locale set up. Gives whether it was written.
+bool Print(const wxString& text, FILE* stream)
+{
+    const wxScopedCharBuffer bytes = text.mb_str(*wxConvCurrent);
+    std::fputs(bytes.length() > 0 ? bytes.data() : text.utf8_str().data(), stream);
+    return std::fflush(stream) == 0;
+}
+
+} // namespace
+
 int AnswerCommandLine(const CommandLine& commandLine)
 {
-    const wxString text =
-        commandLine.request == CommandLine::Request::Usage ? UsageText() : VersionText();
-    // In the encoding of the user's locale, which the toolkit's locale set up.
-    const wxScopedCharBuffer bytes = text.mb_str(*wxConvCurrent);
-    std::fputs(bytes.length() > 0 ? bytes.data() : text.utf8_str().data(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    switch (commandLine.request) {
+    case CommandLine::Request::UnknownOption:
+        Print(wxString::Format(_("quarvel: unknown option '%s'"), commandLine.unknownOption)
+                  + "\n" + UsageText(),
+              stderr);
+        return 2;
+    case CommandLine::Request::Usage:
+        return Print(UsageText(), stdout) ? 0 : 1;
+    default:
+        return Print(VersionText(), stdout) ? 0 : 1;
+    }
 }

@@ -14,11 +14,14 @@ struct CommandLine
         Window,
         Usage,
         Version,
+        UnknownOption,
     };
     Request request = Request::Window;
     // The first argument that is not an option: a file's path or a URL.
     // Empty when there is none (or when it is itself empty).
     wxString document;
+    // For Request::UnknownOption, the option.
+    wxString unknownOption;
 };
 
 // How main() decodes the command line: UTF-8, with each byte that is not
@@ -26,11 +29,13 @@ struct CommandLine
 // bytes can be had back exactly.
 const wxMBConv& CommandLineConv();
 
-// Reads the arguments that follow the program's name. "--help" and
-// "--version" ask for the usage and the version (the first of them counts);
-// "--" ends the options, so that what follows is taken as it is. Any other
-// argument, even one that starts with a dash, names the document; only the
-// first does.
+// Reads the arguments that follow the program's name. "-h" or "--help" and
+// "--version" ask for the usage and the version; any other argument that
+// starts with a dash, a lone "-" included (there is no standard input to
+// read a document from), is an unknown option; of these three, the first
+// counts. The toolkit's own options ("--display :1"...) are left to the
+// toolkit. "--" ends the options, so that what follows is taken as it is.
+// The first argument that is not an option names the document.
 CommandLine ParseCommandLine(const std::vector<wxString>& arguments);
 
 // Whether a document's argument is a URL: a scheme (a letter, then letters,
@@ -41,6 +46,7 @@ bool IsUrl(const wxString& argument);
 wxString UsageText();
 wxString VersionText();
 
-// Prints the usage or the version on standard output, for a request other
-// than the window, and gives the exit status.
+// Answers a request other than the window: prints the usage or the version
+// on standard output and gives the exit status 0, or names an unknown
+// option and prints the usage on standard error and gives 2.
 int AnswerCommandLine(const CommandLine& commandLine);

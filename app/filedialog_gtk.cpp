@@ -1,30 +1,67 @@
 #include "filedialog.h"
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 
 #include <gtk/gtk.h>
 
 namespace {
 
-GtkWidget* FindChooserWidget(GtkWidget* widget)
+// The first widget of `type` in the tree under `widget`.
+GtkWidget* FindWidget(GtkWidget* widget, GType type)
 {
-    if (GTK_IS_FILE_CHOOSER_WIDGET(widget))
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
         return widget;
     if (!GTK_IS_CONTAINER(widget))
         return nullptr;
     GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
     GtkWidget* found = nullptr;
     for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
-        found = FindChooserWidget(GTK_WIDGET(child->data));
+        found = FindWidget(GTK_WIDGET(child->data), type);
     g_list_free(children);
     return found;
 }
 
 // Once the chooser is on the screen, with the settings it loads as it
-// shows: its location field, empty, takes the focus.
-void ShowLocationField(GtkWidget* chooser, gpointer)
+// shows: its location field, empty, takes the focus, and no file of `list`
+// (the chooser's files, or null) stays chosen.
+void ShowLocationField(GtkWidget* chooser, gpointer list)
 {
     g_signal_emit_by_name(chooser, "location-popup", "");
+    if (list != nullptr)
+        gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)));
+}
+
+// Whether GTK is answering the user's keys, clicks or touches.
+bool AnsweringInput()
+{
+    GdkEvent* event = gtk_get_current_event();
+    if (event == nullptr)
+        return false;
+    const GdkEventType type = event->type;
+    gdk_event_free(event);
+    return type == GDK_BUTTON_PRESS || type == GDK_2BUTTON_PRESS || type == GDK_3BUTTON_PRESS
+        || type == GDK_BUTTON_RELEASE || type == GDK_KEY_PRESS || type == GDK_KEY_RELEASE
+        || type == GDK_TOUCH_BEGIN || type == GDK_TOUCH_END;
+}
+
+// The chooser selects the first file of its folder once it has loaded it,
+// on its own, for whoever works in the list; the user, whose focus is in a
+// text field (the location field), has chosen nothing. What the user picks
+// stays chosen.
+void UnselectWhileTyping(GtkTreeSelection* selection, gpointer list)
+{
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(list));
+    GtkWidget* focus = GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
+    if (focus != nullptr && GTK_IS_ENTRY(focus) && !AnsweringInput()
+        && gtk_tree_selection_count_selected_rows(selection) > 0)
+        gtk_tree_selection_unselect_all(selection);
+}
+
+// GTK adds the working folder as the chooser is built or shown.
+void RemoveRunFolder(GtkWidget* chooser, gpointer)
+{
+    gtk_file_chooser_remove_shortcut_folder(GTK_FILE_CHOOSER(chooser), wxGetCwd().fn_str(), nullptr);
 }
 
 } // namespace
@@ -35,7 +72,26 @@ void ChooseNothingBeforehand(wxFileDialog& dialog)
     // on the list, where Enter opens that file. Started in its location
     // field instead, Enter opens nothing until the user has picked a file
     // or typed a name.
-    GtkWidget* chooser = FindChooserWidget(dialog.GetHandle());
-    if (chooser != nullptr)
-        g_signal_connect_after(chooser, "map", G_CALLBACK(ShowLocationField), nullptr);
+    GtkWidget* chooser = FindWidget(dialog.GetHandle(), GTK_TYPE_FILE_CHOOSER_WIDGET);
+    if (chooser == nullptr)
+        return;
+    // Nor is a file shown as chosen, where Enter would not open it.
+    GtkWidget* list = FindWidget(chooser, GTK_TYPE_TREE_VIEW);
+    g_signal_connect_after(chooser, "map", G_CALLBACK(ShowLocationField), list);
+    if (list != nullptr) {
+        g_signal_connect_after(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)), "changed",
+                               G_CALLBACK(UnselectWhileTyping), list);
+    }
+}
+
+void LeaveOutRunFolder(wxFileDialog& dialog)
+{
+    // GTK offers the working folder of a program that runs elsewhere than
+    // in the home folder, as one started from a terminal in the user's
+    // folder would; this one runs in its run folder.
+    GtkWidget* chooser = FindWidget(dialog.GetHandle(), GTK_TYPE_FILE_CHOOSER_WIDGET);
+    if (chooser == nullptr)
+        return;
+    RemoveRunFolder(chooser, nullptr);
+    g_signal_connect_after(chooser, "map", G_CALLBACK(RemoveRunFolder), nullptr);
 }

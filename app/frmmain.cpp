@@ -3,6 +3,7 @@
 #include "aboutbox.h"
 #include "busywindow.h"
 #include "chosenpath.h"
+#include "cutnote.h"
 #include "endingsignals.h"
 #include "filedialog.h"
 #include "filename.h"
@@ -16,9 +17,9 @@
 #include <wx/aboutdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/numformatter.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -76,12 +77,19 @@ void frmMain::Init()
 
 bool frmMain::EndOnSignal()
 {
+    // Nothing more is asked of the user: a dialog opened from now on (the
+    // messages logged as the window was made, shown at the next idle time)
+    // would hold the ending program in a loop of its own.
+    m_openDialogs.RefuseNew();
     // A dialog's event loop runs on top of the handler that opened it, which
     // still uses the window.
     if (m_openDialogs.Any()) {
         m_openDialogs.CancelAll();
         return false;
     }
+    // The messages still waiting are let go here, refused like any dialog;
+    // what is still to be told goes to standard error.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     Close(/*force=*/true);
     return true;
 }
@@ -204,9 +212,7 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile)
     if (m_tika->IsTextCut()) {
         if (!shown.empty() && !shown.EndsWith("\n"))
             shown += '\n';
-        shown += wxString::Format(
-            _("[The text is cut here, after its first %s characters.]"),
-            wxNumberFormatter::ToString(long(m_tika->GetMaxTextCharacters())));
+        shown += CutNote(m_tika->GetMaxTextCharacters());
     }
     m_feed->Start(shown);
     // Every document opens at its start, whatever the view showed before
@@ -223,6 +229,7 @@ void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
     wxFileDialog dialog(this, _("Select a file"),
                         m_documentFolder.empty() ? wxGetHomeDir() : m_documentFolder);
     ChooseNothingBeforehand(dialog);
+    LeaveOutRunFolder(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = ChosenPath(dialog);

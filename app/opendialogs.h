@@ -13,9 +13,12 @@ public:
     OpenDialogs() { Register(); }
 
     bool Any() const { return !m_dialogs.empty(); }
-    // Ends, as if cancelled, those of them that the toolkit can end (a
-    // message box of the platform's own waits for its answer).
+    // Ends them all as if cancelled, the platform's own message boxes too
+    // where the platform lets the program answer them.
     void CancelAll();
+    // From now on a dialog about to be shown modally is not shown: its
+    // ShowModal() gives wxID_CANCEL at once.
+    void RefuseNew() { m_refusing = true; }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -23,4 +26,5 @@ protected:
 
 private:
     std::vector<wxDialog*> m_dialogs;
+    bool m_refusing = false;
 };

@@ -4,9 +4,21 @@
 #include "jnicheck.h"
 #include "mutf8.h"
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace {
+
+// How many characters past the limit are read to see whether the document
+// holds more than white space there: Tika closes each paragraph, cell and
+// page with a line break, so a text of exactly the limit comes with a few.
+constexpr jint kSpaceBeyondLimit = 1000;
+
+bool IsSpace(jchar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x0B;
+}
 
 // Closes the document's stream on every way out, as the facade's finally
 // does; Close() says whether closing failed.
@@ -55,6 +67,7 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
         {&m_writeOutClass, "org/apache/tika/sax/WriteOutContentHandler"},
         {&m_bodyClass, "org/apache/tika/sax/BodyContentHandler"},
         {&m_contextClass, "org/apache/tika/parser/ParseContext"},
+        {&m_stringClass, "java/lang/String"},
     };
     for (const auto& c : classes) {
         *c.cls = env->FindClass(c.name);
@@ -87,6 +100,7 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
         {&m_isWriteLimitReached, m_writeOutClass, kInstance, "isWriteLimitReached",
          "(Ljava/lang/Throwable;)Z"},
         {&m_toString, m_writeOutClass, kInstance, "toString", "()Ljava/lang/String;"},
+        {&m_substring, m_stringClass, kInstance, "substring", "(II)Ljava/lang/String;"},
         {&m_bodyInit, m_bodyClass, kInstance, "<init>", "(Lorg/xml/sax/ContentHandler;)V"},
         {&m_contextInit, m_contextClass, kInstance, "<init>", "()V"},
         {&m_contextSet, m_contextClass, kInstance, "set",
@@ -137,7 +151,9 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
             return nullptr;
     }
 
-    jobject writeOut = env->NewObject(m_writeOutClass, m_writeOutInit, maxLength);
+    const jint writeLimit =
+        maxLength > INT_MAX - kSpaceBeyondLimit ? INT_MAX : maxLength + kSpaceBeyondLimit;
+    jobject writeOut = env->NewObject(m_writeOutClass, m_writeOutInit, writeLimit);
     if (Failed(env, writeOut))
         return nullptr;
     jobject body = env->NewObject(m_bodyClass, m_bodyInit, writeOut);
@@ -172,7 +188,28 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
         *cut = false;
         return nullptr;
     }
-    return text;
+    const jsize length = env->GetStringLength(text);
+    if (length <= maxLength)
+        return text;
+    // Past the limit: cut, unless all that follows it is white space.
+    if (!*cut) {
+        std::vector<jchar> beyond(std::size_t(length - maxLength));
+        env->GetStringRegion(text, maxLength, length - maxLength, beyond.data());
+        if (Raised(env))
+            return nullptr;
+        for (const jchar c : beyond) {
+            if (!IsSpace(c)) {
+                *cut = true;
+                break;
+            }
+        }
+    }
+    auto first = static_cast<jstring>(env->CallObjectMethod(text, m_substring, 0, maxLength));
+    if (Failed(env, first)) {
+        *cut = false;
+        return nullptr;
+    }
+    return first;
 }
 
 std::size_t WithoutSplitCharacter(const char* modifiedUtf8, std::size_t n)

@@ -28,7 +28,10 @@ public:
 
     // Reads the document at `url` into a string of at most `maxLength`
     // characters (UTF-16 units, as Java counts them), and stores in *cut
-    // whether the document held more. `resourceName` (UTF-8, or null)
+    // whether the document held more. Only white space past `maxLength`
+    // (the line breaks that Tika ends paragraphs and documents with) is
+    // dropped without counting as a cut, so that a document of exactly
+    // `maxLength` characters arrives whole. `resourceName` (UTF-8, or null)
     // replaces the name that Tika takes from the URL, which its type
     // detection matches against its name patterns. Gives null on any other
     // failure. Leaves no exception pending. The caller's local frame holds
@@ -52,6 +55,8 @@ private:
     jmethodID m_writeOutInit = nullptr;
     jmethodID m_isWriteLimitReached = nullptr;
     jmethodID m_toString = nullptr;
+    jclass m_stringClass = nullptr;
+    jmethodID m_substring = nullptr;
     jclass m_bodyClass = nullptr;
     jmethodID m_bodyInit = nullptr;
     jclass m_contextClass = nullptr;

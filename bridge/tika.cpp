@@ -107,9 +107,7 @@ JNIEnv* Tika::create_vm(JavaVM** jvm)
     // The VM takes java.io.tmpdir as it starts: set later as a property, it
     // moves neither Files.createTempFile's files nor, on newer VMs,
     // File.createTempFile's.
-    if (m_vmTemp != nullptr && m_vmTemp->IsMade())
-        return StartJavaVM(jvm, classPath.c_str(), m_vmTemp->JavaOption().c_str());
-    return StartJavaVM(jvm, classPath.c_str());
+    return StartJavaVM(jvm, classPath.c_str(), m_vmTemp->JavaOption().c_str());
 }
 
 int Tika::ParseText(const char* url, char** text)
@@ -133,8 +131,20 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
     if (urlObject == nullptr)
         return -1;
     std::unique_ptr<DocumentFile> opened;
-    if (!IsFetchable(env, urlObject, &opened))
+    bool isOpened = false;
+    if (!IsFetchable(env, urlObject, &opened, &isOpened))
         return -1;
+    // What is read is the file that was checked: Java would open the path
+    // again, and find there whatever has taken the file's place meanwhile.
+    // That URL ends in a number, so Tika is given the file's name apart.
+    const std::string checkedUrl = isOpened ? opened->DescriptorUrl() : std::string();
+    if (!checkedUrl.empty()) {
+        urlObject = NewUrl(env, checkedUrl.c_str());
+        if (urlObject == nullptr)
+            return -1;
+        if (resourceName == nullptr)
+            resourceName = opened->Name().c_str();
+    }
 
     jclass tikaClass = env->FindClass("org/apache/tika/Tika");
     if (Failed(env, tikaClass))
@@ -179,15 +189,13 @@ int Tika::ParseTextFromFile(const char* path, char** text)
     if (!file.IsRegular())
         return -1;
     // No file URL spells a path that is not UTF-8, but the opened file's own
-    // does. Where that URL cannot end in the file's name, Tika is given the
+    // does. That URL does not end in the file's name, so Tika is given the
     // name apart, for the type detection that matches its extension.
-    if (!IsUtf8(path)) {
-        const std::string url = file.DescriptorUrl();
-        if (url.empty())
-            return -1;
-        const bool nameInUrl = IsUtf8(file.Name());
-        return ParseText(url.c_str(), nameInUrl ? nullptr : file.Name().c_str(), text);
-    }
+    const std::string opened = file.DescriptorUrl();
+    if (!opened.empty())
+        return ParseText(opened.c_str(), file.Name().c_str(), text);
+    if (!IsUtf8(path))
+        return -1;
     char url[kFileUrlBufferBytes];
     if (ComposeFileUrl(path, url, sizeof url) < 0)
         return -1;

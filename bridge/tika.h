@@ -65,7 +65,10 @@ public:
     int GetMaxTextCharacters() const { return m_maxTextCharacters; }
     // Whether the text of the last successful extraction was cut at
     // GetMaxTextCharacters() characters (one fewer where that would split a
-    // character beyond the Basic Multilingual Plane).
+    // character beyond the Basic Multilingual Plane). A text whose
+    // characters past the limit are all white space, such as the line break
+    // that Tika ends a plain text with, is not cut: it arrives without that
+    // white space.
     bool IsTextCut() const { return m_textCut; }
 
 

@@ -19,7 +19,10 @@ echo "setup: fetching org.apache.tika:tika-app:$version"
 mkdir -p "$here/third_party"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mvn -q -B dependency:copy -Dartifact="org.apache.tika:tika-app:$version" -DoutputDirectory="$tmp" -Dmdep.overWriteReleases=true
+# Maven's console library ends with a colour reset even when nothing was
+# coloured and the output is no terminal; it is told not to.
+MAVEN_OPTS="${MAVEN_OPTS:-} -Djansi.noreset=true" \
+  mvn -q -B dependency:copy -Dartifact="org.apache.tika:tika-app:$version" -DoutputDirectory="$tmp" -Dmdep.overWriteReleases=true
 if ! verify "$tmp/tika-app-$version.jar"; then
   echo "setup: tika-app-$version.jar does not match its pinned SHA-256 ($pinned); refusing to use it" >&2
   exit 1

@@ -11,8 +11,9 @@ set -euo pipefail
 out=$(realpath "${1:-.}")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# The Tika archive, fetched and checked against its pinned SHA-256.
-"$here/scripts/fetch-tika.sh"
+# What building the package needs, Debian's packaging tools included, and
+# the Tika archive, fetched and checked against its pinned SHA-256.
+"$here/scripts/setup.sh" --package
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Installs what building and running Quarvel need, when it is missing: Debian
 # packages with apt-get, and the Apache Tika application archive with mvn,
-# checked against its pinned SHA-256 before it is used. With --test, also
-# everything the tests use. Quick when all is there.
-# Usage: scripts/setup.sh [--test]
+# checked against its pinned SHA-256 before it is used. With --package, also
+# what building the Debian package needs (scripts/package.sh); with --test,
+# everything the tests use, that included. Quick when all is there. With
+# --print after the mode, only prints the Debian packages, one a line.
+# Usage: scripts/setup.sh [--test|--package] [--print]
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 testing=false
-case "${1:-}" in
-  '') ;;
-  --test) testing=true ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
-esac
+packaging=false
+printing=false
+for argument do
+  case $argument in
+    --test) testing=true packaging=true ;;
+    --package) packaging=true ;;
+    --print) printing=true ;;
+    *) echo "usage: $0 [--test|--package] [--print]" >&2; exit 2 ;;
+  esac
+done
 
 # Building and running: ./run.sh installs these and nothing else.
 run_packages=(
@@ -31,10 +38,17 @@ test_packages=(
   openbox
   locales
   desktop-file-utils appstream libxml2-utils man-db
-  debhelper dpkg-dev lintian
+  lintian
 )
 
+# Building the Debian package: Debian's packaging tools, which
+# dpkg-buildpackage and debian/rules run, besides the build's own packages.
+package_packages=(debhelper dpkg-dev)
+
 packages=("${run_packages[@]}")
+if $packaging; then
+  packages+=("${package_packages[@]}")
+fi
 if $testing; then
   packages+=("${test_packages[@]}")
 
@@ -42,7 +56,7 @@ if $testing; then
   # std::thread) builds it for 32-bit Windows, and 32-bit Wine, which needs the i386 architecture, runs its tests.
   if [ "$(dpkg --print-architecture)" = amd64 ]; then
     packages+=(g++-mingw-w64-i686-posix wine wine32:i386)
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if ! $printing && ! dpkg --print-foreign-architectures | grep -qx i386; then
       echo "setup: adding the i386 architecture"
       dpkg --add-architecture i386
     fi
@@ -58,6 +72,10 @@ if $testing; then
   fi
 fi
 
+if $printing; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 "$here/scripts/install-packages.sh" "${packages[@]}"
 
 # The translation test runs the window in Japanese.

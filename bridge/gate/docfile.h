@@ -19,10 +19,11 @@ public:
     // Whether the path names a regular file that could be opened for reading.
     bool IsRegular() const { return m_regular; }
 
-    // A file URL naming the opened file, whatever bytes its path holds, valid
-    // while this object lives; empty where the platform has none. When the
-    // file's own name is UTF-8 the URL ends in that name, inside the folder it
-    // was opened in; otherwise it names the opened file by a number.
+    // A file URL naming the opened file itself, by its descriptor, valid
+    // while this object lives; empty where the platform has none. Opened,
+    // it gives the very file checked here, whatever bytes its path holds and
+    // whatever has since been put in its place. It ends in a number, not in
+    // the file's name.
     std::string DescriptorUrl() const;
 
     // The file's own name: the path's last part, as the path spells it.
@@ -34,7 +35,6 @@ public:
 
 private:
     std::intptr_t m_handle;
-    std::intptr_t m_folder = -1; // the folder the file was opened in, where kept
     std::string m_name;
     bool m_regular = false;
 };

@@ -73,8 +73,15 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
 
 } // namespace
 
-bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened)
+bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened,
+                 bool* isOpened)
 {
     LocalFrame frame(env, 16);
-    return frame.IsPushed() && Check(env, url, opened, /*inJar=*/false);
+    if (!frame.IsPushed() || !Check(env, url, opened, /*inJar=*/false))
+        return false;
+    // A jar URL's file is its archive.
+    std::string protocol;
+    *isOpened = *opened != nullptr && GetUrlPart(env, url, "getProtocol", &protocol)
+        && protocol == "file";
+    return true;
 }

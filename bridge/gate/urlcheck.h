@@ -11,10 +11,13 @@
 
 // Whether `url` may be fetched:
 // - a file URL on this host must name a regular file (see DocumentFile);
-//   that file is opened into *opened, to be kept open while it is read;
+//   that file is opened into *opened, to be kept open while it is read, and
+//   *isOpened tells whether `url` names that file itself (not an archive
+//   that holds the document), so that it can be read in its place;
 // - a jar URL must hold a file URL, which must pass the same check: Java
 //   copies a remote archive whole into a temporary file before it reads it;
 // - on Windows, a file URL must name this host: another is a share.
 // Everything else is left to the network timeouts and the deadline.
 // Leaves no exception pending.
-bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened);
+bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened,
+                 bool* isOpened);

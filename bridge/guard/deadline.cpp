@@ -116,19 +116,16 @@ void Deadline::Arm()
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_armed = true;
-        m_fired = false;
-        m_stopNow = false;
-        m_stopWanted = false;
-        m_puttingOff = false;
-        ++m_arming;
-        const auto now = Clock::now();
-        m_armedAt = now;
-        m_wallDue = now + m_wallCap;
-        m_retryAt = now;
-        m_cpuAtArm = CpuTime();
+        ++m_armings;
+        Arming arm;
+        arm.armed = true;
+        arm.armedAt = Clock::now();
+        arm.retryAt = arm.armedAt;
+        arm.cpuAtArm = CpuTime(arm.armedAt);
+        arm.onCpuCounted = m_schedStat.RunOrReadyTime(&arm.onCpuAtArm);
+        m_arm = arm;
         for (Watch& watch : m_watches)
-            watch.next = now + watch.every;
+            watch.next = m_arm.armedAt + watch.every;
     }
     m_changed.notify_all();
 }
@@ -137,9 +134,9 @@ void Deadline::StopNow()
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_armed)
+        if (!m_arm.armed)
             return;
-        m_stopNow = true;
+        m_arm.stopNow = true;
     }
     m_changed.notify_all();
 }
@@ -151,8 +148,8 @@ bool Deadline::Disarm()
         // The guard stops the thread only while holding the lock, so once it
         // is released here no new stop can start.
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_armed = false;
-        fired = m_fired;
+        m_arm.armed = false;
+        fired = m_arm.fired;
     }
     if (!fired)
         return false;
@@ -191,20 +188,22 @@ void Deadline::Guard()
     m_started = true;
     m_changed.notify_all();
     while (ready && !m_quit) {
-        if (!m_armed) {
+        if (!m_arm.armed) {
             m_changed.wait(lock);
             continue;
         }
         const auto now = Clock::now();
         std::chrono::nanoseconds cpuLeft{0};
-        if (!m_stopWanted)
-            m_stopWanted = m_stopNow || TimeIsUp(now, &cpuLeft) || WatchSaysStop(lock);
-        if (!m_armed || m_quit)
+        std::chrono::nanoseconds blockedLeft{0};
+        if (!m_arm.stopWanted)
+            m_arm.stopWanted =
+                m_arm.stopNow || TimeIsUp(now, &cpuLeft, &blockedLeft) || WatchSaysStop(lock);
+        if (!m_arm.armed || m_quit)
             continue; // disarmed while the watch ran
-        if (!m_stopWanted)
-            m_changed.wait_until(lock, NextWake(now, cpuLeft));
-        else if (now < m_retryAt || !StopWhereSafe(now))
-            m_changed.wait_until(lock, m_retryAt);
+        if (!m_arm.stopWanted)
+            m_changed.wait_until(lock, NextWake(now, cpuLeft, blockedLeft));
+        else if (now < m_arm.retryAt || !StopWhereSafe(now))
+            m_changed.wait_until(lock, m_arm.retryAt);
     }
     m_jvmti = nullptr;
     lock.unlock();
@@ -215,27 +214,41 @@ void Deadline::Guard()
         m_vm->DetachCurrentThread();
 }
 
-// Whether the armed extraction has had its time: its CPU budget, its
-// wall-clock cap, or, once stopped and caught, the pause before the next
-// stop. Gives what is left of the budget in *cpuLeft.
-bool Deadline::TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft)
+// Whether the armed extraction has had its time: its CPU budget, its cap on
+// the time spent blocked, or, once stopped and caught, the pause before the
+// next stop. Gives what is left of each in *cpuLeft and *blockedLeft.
+bool Deadline::TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft,
+                        std::chrono::nanoseconds* blockedLeft)
 {
-    if (m_fired)
-        return now >= m_againDue;
-    if (now >= m_wallDue)
-        return true;
-    *cpuLeft = m_cpuBudget - (CpuTime() - m_cpuAtArm);
-    return cpuLeft->count() <= 0;
+    if (m_arm.fired)
+        return now >= m_arm.againDue;
+    const std::chrono::nanoseconds cpu = CpuTime(m_arm.armedAt);
+    *cpuLeft = m_cpuBudget - (cpu - m_arm.cpuAtArm);
+    *blockedLeft = m_wallCap - Blocked(now, cpu);
+    return cpuLeft->count() <= 0 || blockedLeft->count() <= 0;
 }
 
-// The guarded thread's CPU time; its wall-clock time since Arm() instead,
-// should the VM not tell.
-std::chrono::nanoseconds Deadline::CpuTime()
+// The time since Arm() that the guarded thread spent neither running nor
+// ready to run, given its CPU time `cpu`. Where the system does not count
+// the time ready to run, every moment off a CPU is taken as blocked.
+std::chrono::nanoseconds Deadline::Blocked(Clock::time_point now, std::chrono::nanoseconds cpu) const
+{
+    std::chrono::nanoseconds onCpu = cpu - m_arm.cpuAtArm;
+    std::chrono::nanoseconds runOrReady{0};
+    if (m_arm.onCpuCounted && m_schedStat.RunOrReadyTime(&runOrReady))
+        onCpu = runOrReady - m_arm.onCpuAtArm;
+    const std::chrono::nanoseconds blocked = (now - m_arm.armedAt) - onCpu;
+    return std::max(blocked, std::chrono::nanoseconds(0));
+}
+
+// The guarded thread's CPU time; its wall-clock time since `armedAt`
+// instead, should the VM not tell.
+std::chrono::nanoseconds Deadline::CpuTime(Clock::time_point armedAt)
 {
     jlong nanos = 0;
     if (m_jvmti != nullptr && m_jvmti->GetThreadCpuTime(m_thread, &nanos) == JVMTI_ERROR_NONE)
         return std::chrono::nanoseconds(nanos);
-    return Clock::now() - m_armedAt;
+    return Clock::now() - armedAt;
 }
 
 // Throws the Error into the guarded thread, unless it stands where the
@@ -252,23 +265,23 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
     const bool suspended = m_jvmti->SuspendThread(m_thread) == JVMTI_ERROR_NONE;
     bool stop = suspended && IsSafeToStop(m_jvmti, m_thread);
     if (!stop) {
-        if (!m_puttingOff) {
-            m_puttingOff = true;
-            m_unsafeSince = now;
+        if (!m_arm.puttingOff) {
+            m_arm.puttingOff = true;
+            m_arm.unsafeSince = now;
         }
-        stop = now - m_unsafeSince >= kLongestPutOff;
+        stop = now - m_arm.unsafeSince >= kLongestPutOff;
     }
     if (stop) {
         // A thread blocked in the kernel (a socket read) takes the Error
         // only when it returns to Java; the network timeouts see to that.
         m_jvmti->StopThread(m_thread, m_error);
-        m_fired = true;
-        m_stopNow = false;
-        m_stopWanted = false;
-        m_puttingOff = false;
-        m_againDue = now + kStopAgainAfter;
+        m_arm.fired = true;
+        m_arm.stopNow = false;
+        m_arm.stopWanted = false;
+        m_arm.puttingOff = false;
+        m_arm.againDue = now + kStopAgainAfter;
     } else {
-        m_retryAt = now + kRetryStopAfter;
+        m_arm.retryAt = now + kRetryStopAfter;
     }
     if (suspended)
         m_jvmti->ResumeThread(m_thread);
@@ -280,14 +293,14 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
 // Arm(), so the list stays as it is meanwhile.
 bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
 {
-    const unsigned arming = m_arming;
+    const unsigned arming = m_armings;
     for (Watch& watch : m_watches) {
         if (std::chrono::steady_clock::now() < watch.next)
             continue;
         lock.unlock();
         const bool exceeded = watch.exceeded();
         lock.lock();
-        if (arming != m_arming)
+        if (arming != m_armings)
             return false; // what it measured belongs to an extraction now over
         watch.next = std::chrono::steady_clock::now() + watch.every;
         if (exceeded)
@@ -297,13 +310,14 @@ bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
 }
 
 Deadline::Clock::time_point Deadline::NextWake(Clock::time_point now,
-                                               std::chrono::nanoseconds cpuLeft) const
+                                               std::chrono::nanoseconds cpuLeft,
+                                               std::chrono::nanoseconds blockedLeft) const
 {
-    // The thread spends its CPU time no faster than the wall clock runs.
-    auto wake = m_fired ? m_againDue
-                        : std::min(m_wallDue, now + std::max<Clock::duration>(
-                                                    std::chrono::duration_cast<Clock::duration>(cpuLeft),
-                                                    kShortestSleep));
+    // The thread spends its CPU time, and its time blocked, no faster than
+    // the wall clock runs.
+    const auto soonest = std::chrono::duration_cast<Clock::duration>(std::min(cpuLeft, blockedLeft));
+    auto wake = m_arm.fired ? m_arm.againDue
+                            : now + std::max<Clock::duration>(soonest, kShortestSleep);
     for (const Watch& watch : m_watches)
         if (watch.next < wake)
             wake = watch.next;

@@ -5,8 +5,12 @@
 //
 // The deadline counts work: the guarded thread's CPU time, which a busy or
 // slow machine does not eat into, against a budget. A wait that burns no CPU
-// (a server that trickles) is bounded by a longer cap on the wall-clock time.
+// (a server that trickles) is bounded by a longer cap on the time the thread
+// spends blocked: time it runs, or stands ready to run while others have the
+// CPU, is not such a wait (see ThreadSchedStat).
 #pragma once
+
+#include "schedstat.h"
 
 #include <jni.h>
 #include <jvmti.h>
@@ -24,7 +28,7 @@ public:
     // Guards the calling thread, whose environment `env` is. Starts the guard
     // thread and waits until it is attached and may stop other threads.
     // An armed extraction may use `cpuBudget` of the thread's CPU time and
-    // last `wallCap`.
+    // spend `wallCap` blocked.
     Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
              std::chrono::milliseconds wallCap);
     // Ends the guard thread; called on the guarded thread, with the VM still up.
@@ -60,12 +64,33 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // What one arming counts from and what becomes of it: Arm() replaces it
+    // whole, so that nothing of an earlier extraction carries over.
+    struct Arming
+    {
+        bool armed = false;
+        Clock::time_point armedAt;
+        std::chrono::nanoseconds cpuAtArm{0};    // the thread's CPU time when armed
+        std::chrono::nanoseconds onCpuAtArm{0};  // its time running or ready, when armed
+        bool onCpuCounted = false;               // whether the system counts the latter
+        bool stopNow = false;
+        bool stopWanted = false; // the time ran out, and the thread is to be stopped
+        bool puttingOff = false; // a wanted stop found the thread where it may not land
+        bool fired = false;
+        Clock::time_point againDue;    // when a stop that was caught is made again
+        Clock::time_point unsafeSince; // when a wanted stop was first put off
+        Clock::time_point retryAt;     // when a stop that was put off is tried again
+    };
+
     void Guard();
     bool WatchSaysStop(std::unique_lock<std::mutex>& lock);
-    bool TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft);
+    bool TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft,
+                  std::chrono::nanoseconds* blockedLeft);
     bool StopWhereSafe(Clock::time_point now);
-    std::chrono::nanoseconds CpuTime();
-    Clock::time_point NextWake(Clock::time_point now, std::chrono::nanoseconds cpuLeft) const;
+    std::chrono::nanoseconds CpuTime(Clock::time_point armedAt);
+    std::chrono::nanoseconds Blocked(Clock::time_point now, std::chrono::nanoseconds cpu) const;
+    Clock::time_point NextWake(Clock::time_point now, std::chrono::nanoseconds cpuLeft,
+                               std::chrono::nanoseconds blockedLeft) const;
     bool Start(JNIEnv* env);
 
     JavaVM* m_vm;
@@ -74,6 +99,7 @@ private:
     jthrowable m_error = nullptr;  // what it is stopped with
     jclass m_threadClass = nullptr;
     jmethodID m_interrupted = nullptr;
+    const ThreadSchedStat m_schedStat; // the guarded thread's
 
     jvmtiEnv* m_jvmti = nullptr; // the guard's, usable from any attached thread
 
@@ -81,12 +107,8 @@ private:
     std::condition_variable m_changed;
     std::chrono::milliseconds m_cpuBudget;
     std::chrono::milliseconds m_wallCap;
-    std::chrono::nanoseconds m_cpuAtArm{0}; // the thread's CPU time when armed
-    Clock::time_point m_armedAt;
-    Clock::time_point m_wallDue;  // when the wall-clock cap passes
-    Clock::time_point m_againDue; // when a stop that was caught is made again
-    Clock::time_point m_unsafeSince; // when a wanted stop was first put off
-    Clock::time_point m_retryAt;     // when a stop that was put off is tried again
+    Arming m_arm;
+    unsigned m_armings = 0; // counts Arm() calls
     struct Watch
     {
         std::function<bool()> exceeded;
@@ -96,12 +118,6 @@ private:
     std::vector<Watch> m_watches;
     bool m_started = false; // the guard thread has finished starting
     bool m_ready = false;
-    bool m_armed = false;
-    bool m_fired = false;
-    bool m_stopNow = false;
-    bool m_stopWanted = false; // the time ran out, and the thread is to be stopped
-    bool m_puttingOff = false; // a wanted stop found the thread where it may not land
-    unsigned m_arming = 0; // counts Arm() calls
     bool m_quit = false;
     std::thread m_guard;
 };

@@ -3,6 +3,7 @@
 #include "vmtemp_md.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -69,19 +70,42 @@ std::uintmax_t FolderBytes(const fs::path& folder)
 
 VmTempFolder::VmTempFolder()
 {
-    const fs::path parent = SystemTempDirectory();
-    RemoveAbandonedFolders(parent);
+    const std::vector<fs::path> parents = TempDirectories();
+    for (const fs::path& parent : parents)
+        RemoveAbandonedFolders(parent);
+    std::size_t used = 0;
+    while (used < parents.size() && !MakeIn(parents[used]))
+        ++used;
+    // Java's own temporary folder is /tmp whatever $TMPDIR says, and no
+    // budget holds there: where the first choice is unusable (missing,
+    // read-only, full), the user is told where the copies go instead.
+    if (used == 0 && IsMade())
+        return;
+    const std::string first = parents.empty() ? std::string("?") : parents.front().string();
+    if (IsMade())
+        std::fprintf(stderr, "quarvel: %s cannot hold temporary files; they go to %s\n",
+                     first.c_str(), m_path.string().c_str());
+    else
+        std::fprintf(stderr,
+                     "quarvel: no folder can hold temporary files (%s and the others are "
+                     "unusable); what documents hold that needs a copy is not read\n",
+                     first.c_str());
+}
+
+bool VmTempFolder::MakeIn(const fs::path& parent)
+{
     const fs::path folder = MakeUniqueFolder(parent, kPrefix);
     if (folder.empty())
-        return;
+        return false;
     m_lock = FolderLock::Claim(folder, kLockName);
     if (m_lock == nullptr) {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
-        return;
+        return false;
     }
     m_path = folder;
     m_watched = folder;
+    return true;
 }
 
 VmTempFolder::~VmTempFolder()
@@ -91,7 +115,7 @@ VmTempFolder::~VmTempFolder()
 
 std::string VmTempFolder::JavaOption() const
 {
-    return "-Djava.io.tmpdir=" + JavaOptionPath(m_path);
+    return "-Djava.io.tmpdir=" + JavaOptionPath(IsMade() ? m_path : NoFolder());
 }
 
 void VmTempFolder::SetBudget(std::uintmax_t bytes)

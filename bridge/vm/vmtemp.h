@@ -21,8 +21,10 @@ public:
     static constexpr std::uintmax_t kBudgetBytes = std::uintmax_t(1) << 30;
 
     // Removes what earlier runs of the program left in the system's temporary
-    // directory (the folders of processes that no longer run), then makes
-    // this process's own folder there, claimed for as long as it lives.
+    // directories (the folders of processes that no longer run), then makes
+    // this process's own folder in the first of them that can hold it,
+    // claimed for as long as it lives. Says on standard error where it went
+    // when that is not the first choice ($TMPDIR), and when none could hold it.
     VmTempFolder();
     // Removes the folder with everything in it.
     ~VmTempFolder();
@@ -33,7 +35,10 @@ public:
     bool IsMade() const { return !m_path.empty(); }
     const std::filesystem::path& Path() const { return m_path; }
 
-    // The VM's creation option that makes the folder its temporary folder.
+    // The VM's creation option that makes the folder its temporary folder,
+    // or, when none could be made, one where the VM can make no file at all:
+    // what needs a copy is not read, rather than fill a folder that no
+    // budget guards.
     std::string JavaOption() const;
 
     // Replaces kBudgetBytes, for tests that must stay small.
@@ -52,6 +57,8 @@ public:
     static const char* const kLockName;
 
 private:
+    bool MakeIn(const std::filesystem::path& parent);
+
     std::filesystem::path m_path;
     std::filesystem::path m_watched; // m_path as made, for the guard
     std::unique_ptr<FolderLock> m_lock;

@@ -12,12 +12,21 @@
 
 namespace fs = std::filesystem;
 
-fs::path SystemTempDirectory()
+std::vector<fs::path> TempDirectories()
 {
+    std::vector<fs::path> folders;
     const char* tmpdir = std::getenv("TMPDIR");
     if (tmpdir != nullptr && tmpdir[0] != '\0')
-        return tmpdir;
-    return "/tmp";
+        folders.emplace_back(tmpdir);
+    for (const char* standard : {"/tmp", "/var/tmp"})
+        if (folders.empty() || folders.front() != standard)
+            folders.emplace_back(standard);
+    return folders;
+}
+
+fs::path NoFolder()
+{
+    return "/dev/null/none";
 }
 
 fs::path MakeUniqueFolder(const fs::path& parent, const std::string& prefix)

@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-// The system's temporary directory: $TMPDIR when it is set, /tmp otherwise;
-// on Windows what GetTempPathW gives.
-std::filesystem::path SystemTempDirectory();
+// The folders where temporary files may go, best first: $TMPDIR when it is
+// set, then /tmp and /var/tmp; on Windows what GetTempPathW gives.
+std::vector<std::filesystem::path> TempDirectories();
+
+// A path under which nothing can be made, for a VM that is to write no
+// temporary file at all: one below a file that is not a folder.
+std::filesystem::path NoFolder();
 
 // Makes a new folder in `parent`, named `prefix` followed by six letters or
 // digits, open to this user alone. Gives its path, or an empty one.

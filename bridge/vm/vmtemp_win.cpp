@@ -7,13 +7,26 @@
 
 namespace fs = std::filesystem;
 
-fs::path SystemTempDirectory()
+std::vector<fs::path> TempDirectories()
 {
+    // GetTempPathW already goes down %TMP%, %TEMP%, the user's profile and
+    // the Windows folder.
     wchar_t buffer[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
     if (n == 0 || n > MAX_PATH)
         return {};
-    return fs::path(std::wstring(buffer, n));
+    return {fs::path(std::wstring(buffer, n))};
+}
+
+fs::path NoFolder()
+{
+    // The program file itself, which is no folder.
+    std::wstring program(MAX_PATH, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, &program[0], DWORD(program.size()));
+    if (n == 0 || n >= program.size())
+        return L"NUL";
+    program.resize(n);
+    return fs::path(program) / L"none";
 }
 
 fs::path MakeUniqueFolder(const fs::path& parent, const std::string& prefix)

@@ -13,20 +13,38 @@ TEST(CommandLine, FindsTheRequestAndTheDocument)
         std::vector<wxString> arguments;
         Request request;
         const char* document;
+        const char* unknownOption;
     } cases[] = {
-        {{}, Request::Window, ""},
-        {{"a.pdf", "b.pdf"}, Request::Window, "a.pdf"},
-        {{"--help"}, Request::Usage, ""},
-        {{"--version"}, Request::Version, ""},
-        {{"a.pdf", "--help"}, Request::Usage, "a.pdf"},
-        {{"--version", "--help"}, Request::Version, ""},
-        {{"--", "--help"}, Request::Window, "--help"},
-        {{"--", "--", "x"}, Request::Window, "--"},
-        {{"x", "--", "--version"}, Request::Window, "x"},
-        // Other dashes are names; GTK takes its own options out later.
-        {{"-h"}, Request::Window, "-h"},
-        {{"--display=:1", "a.pdf"}, Request::Window, "--display=:1"},
-        {{""}, Request::Window, ""},
+        {{}, Request::Window, "", ""},
+        {{"a.pdf", "b.pdf"}, Request::Window, "a.pdf", ""},
+        {{"--help"}, Request::Usage, "", ""},
+        {{"-h"}, Request::Usage, "", ""},
+        {{"--version"}, Request::Version, "", ""},
+        {{"a.pdf", "--help"}, Request::Usage, "a.pdf", ""},
+        {{"--version", "--help"}, Request::Version, "", ""},
+        {{"--", "--help"}, Request::Window, "--help", ""},
+        {{"--", "--", "x"}, Request::Window, "--", ""},
+        {{"x", "--", "--version"}, Request::Window, "x", ""},
+        // Any other dash asks for something the program does not know.
+        {{"-x"}, Request::UnknownOption, "", "-x"},
+        {{"--helpx"}, Request::UnknownOption, "", "--helpx"},
+        {{"-"}, Request::UnknownOption, "", "-"},
+        {{"---"}, Request::UnknownOption, "", "---"},
+        {{"a.pdf", "-x"}, Request::UnknownOption, "a.pdf", "-x"},
+        {{"-x", "--help"}, Request::UnknownOption, "", "-x"},
+        {{"--help", "-x"}, Request::Usage, "", ""},
+        {{"-h", "-y", "-x"}, Request::Usage, "", ""},
+        {{"--", "-x"}, Request::Window, "-x", ""},
+        {{"--", "-"}, Request::Window, "-", ""},
+        // GTK takes its own options out later, each with its value.
+        {{"--display=:1", "a.pdf"}, Request::Window, "a.pdf", ""},
+        {{"--display", ":1", "a.pdf"}, Request::Window, "a.pdf", ""},
+        {{"--display", "-x", "a.pdf"}, Request::Window, "a.pdf", ""},
+        {{"--name=n", "--class", "C", "--gtk-module", "m", "--g-fatal-warnings", "a.pdf"},
+         Request::Window, "a.pdf", ""},
+        {{"a.pdf", "--display"}, Request::Window, "a.pdf", ""},
+        {{"--display:1"}, Request::UnknownOption, "", "--display:1"},
+        {{""}, Request::Window, "", ""},
     };
     for (const auto& c : cases) {
         wxString trace;
@@ -36,6 +54,7 @@ TEST(CommandLine, FindsTheRequestAndTheDocument)
         const CommandLine commandLine = ParseCommandLine(c.arguments);
         EXPECT_EQ(commandLine.request, c.request);
         EXPECT_EQ(commandLine.document, c.document);
+        EXPECT_EQ(commandLine.unknownOption, c.unknownOption);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Answers the URL prompt with `value` and the button `id`, checking that it
 // asks as it should.
@@ -78,6 +80,104 @@ private:
     int m_id;
 };
 
+// Shows the file dialog as it comes, waits until its folder's files are
+// listed, and notes how many of them are shown as chosen and which folders
+// its sidebar offers beside the system's places; then picks the first file
+// in the list as a user does, with a click that gives the list the focus,
+// and notes whether it stays chosen. Cancels.
+class LookAtFileDialog : public wxExpectModalBase<wxFileDialog>
+{
+public:
+    struct Seen
+    {
+        int listed = 0;
+        int chosen = -1;
+        std::vector<std::string> shortcuts;
+        bool pickedStaysChosen = false;
+    };
+    explicit LookAtFileDialog(Seen& seen)
+        : m_seen(seen)
+    {
+    }
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        GtkWidget* window = dialog->GetHandle();
+        GtkTreeView* list = GTK_TREE_VIEW(FindList(window));
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr)
+            return wxID_CANCEL;
+        gtk_widget_show(window);
+        const auto listed = [list] {
+            GtkTreeModel* model = gtk_tree_view_get_model(list);
+            return model != nullptr ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+        };
+        // The chooser marks its first file once the folder has loaded,
+        // which takes a moment after the files appear.
+        int quiet = 0;
+        for (int i = 0; i < 1000 && quiet < 100; ++i) {
+            Spin();
+            quiet = listed() > 0 ? quiet + 1 : 0;
+        }
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(list);
+        m_seen.listed = listed();
+        m_seen.chosen = gtk_tree_selection_count_selected_rows(selection);
+        GSList* shortcuts = gtk_file_chooser_list_shortcut_folders(GTK_FILE_CHOOSER(window));
+        for (GSList* s = shortcuts; s != nullptr; s = s->next)
+            m_seen.shortcuts.emplace_back(static_cast<char*>(s->data));
+        g_slist_free_full(shortcuts, g_free);
+
+        // A click on the first file, as GTK hands it to the list.
+        GtkTreePath* first = gtk_tree_path_new_first();
+        GdkRectangle cell;
+        gtk_tree_view_get_cell_area(list, first, gtk_tree_view_get_column(list, 0), &cell);
+        gtk_tree_path_free(first);
+        GdkWindow* rows = gtk_tree_view_get_bin_window(list);
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(rows)));
+        for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+            GdkEvent* event = gdk_event_new(type);
+            event->button.window = GDK_WINDOW(g_object_ref(rows));
+            event->button.send_event = TRUE;
+            event->button.time = GDK_CURRENT_TIME;
+            event->button.x = cell.x + cell.width / 2;
+            event->button.y = cell.y + cell.height / 2;
+            event->button.button = 1;
+            gdk_event_set_device(event, pointer);
+            gtk_main_do_event(event);
+            gdk_event_free(event);
+            for (int i = 0; i < 20; ++i)
+                Spin();
+        }
+        m_seen.pickedStaysChosen = gtk_tree_selection_count_selected_rows(selection) == 1;
+        gtk_widget_hide(window);
+        return wxID_CANCEL;
+    }
+
+private:
+    static GtkWidget* FindList(GtkWidget* widget)
+    {
+        if (GTK_IS_TREE_VIEW(widget))
+            return widget;
+        if (!GTK_IS_CONTAINER(widget))
+            return nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        GtkWidget* found = nullptr;
+        for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
+            found = FindList(GTK_WIDGET(child->data));
+        g_list_free(children);
+        return found;
+    }
+    static void Spin()
+    {
+        while (gtk_events_pending())
+            gtk_main_iteration();
+        g_usleep(10000);
+    }
+
+    Seen& m_seen;
+};
+
 namespace {
 
 void Choose(int id)
@@ -102,6 +202,29 @@ TEST(OpenFile, ShowsTheChosenFile)
                   ExpectFileChoice(Fixture("hello.odt"), wxID_OK));
     EXPECT_EQ(MainWindow()->GetTitle(), Fixture("hello.odt"));
     EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel ODT fixture"));
+}
+
+// Opened again in the folder of the document shown, a folder of files, the
+// dialog shows none of them as chosen (Enter would open none), until the
+// user picks one; and it offers no place for the run folder the program
+// runs in, which holds the program, not documents.
+TEST(OpenFile, ShowsNothingChosenAndNoRunFolder)
+{
+    ScratchDir documents;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        std::ofstream(documents.path() / name) << "Quarvel in the documents folder\n";
+    const wxString document = wxString((documents.path() / "a.txt").string());
+    MainWindow()->ParseTextFromFile(document);
+    ASSERT_EQ(MainWindow()->GetTitle(), document);
+
+    LookAtFileDialog::Seen seen;
+    wxTEST_DIALOG(Choose(ID_MENUITEM_OPEN_FILE), LookAtFileDialog(seen));
+    EXPECT_EQ(seen.listed, 3);
+    EXPECT_EQ(seen.chosen, 0);
+    EXPECT_TRUE(seen.pickedStaysChosen);
+    const std::string runFolder = wxGetCwd().fn_str().data();
+    for (const std::string& shortcut : seen.shortcuts)
+        EXPECT_NE(shortcut, runFolder) << "the sidebar offers the run folder";
 }
 
 TEST(OpenFile, CancelChangesNothing)

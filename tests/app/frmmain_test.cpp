@@ -1,4 +1,5 @@
 // The main window as the application builds it, under a real display.
+#include "cutnote.h"
 #include "gui_test.h"
 #include "tika.h"
 #include "viewfeed.h"
@@ -14,7 +15,6 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/numformatter.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -202,17 +202,15 @@ TEST(ParseTextFromFile, ShowsCharactersBeyondTheBmp)
 TEST(ParseTextFromFile, LongTextEndsInALineSayingItWasCut)
 {
     const int limit = Tika::kMaxTextCharacters;
-    const wxString note = wxString::Format(
-        _("[The text is cut here, after its first %s characters.]"),
-        wxNumberFormatter::ToString(long(limit)));
-    EXPECT_TRUE(note.Contains("10") && note.Contains("000")) << note;
+    // In English (the C locale this test runs in), its number grouped.
+    const wxString note = "[The text is cut here, after its first 10,000,000 characters.]";
     std::string text;
     text.reserve(std::size_t(limit) + 100);
     int line = 0;
     while (text.size() < std::size_t(limit) - 100)
         text += "line " + std::to_string(line++) + " of a long document\n";
-    // The first limit - 1 characters end a line.
-    text += std::string(std::size_t(limit) - 2 - text.size(), 'x') + "\n";
+    // The first limit - 1 characters end a line, and so do the first limit.
+    text += std::string(std::size_t(limit) - 2 - text.size(), 'x') + "\n\n";
     while (text.size() < std::size_t(limit) + 50)
         text += "line " + std::to_string(line++) + " of a long document\n";
 
@@ -225,8 +223,10 @@ TEST(ParseTextFromFile, LongTextEndsInALineSayingItWasCut)
         // Tika ends a plain text with one more line break.
         {"exactly the limit", std::size_t(limit) - 1,
          wxString::FromUTF8(text.data(), std::size_t(limit) - 1) + "\n"},
-        {"past the limit", text.size(),
-         wxString::FromUTF8(text.data(), std::size_t(limit)) + "\n" + note},
+        // Only Tika's line break lies past the limit: nothing is missing.
+        {"a document of exactly the limit", std::size_t(limit),
+         wxString::FromUTF8(text.data(), std::size_t(limit))},
+        {"past the limit", text.size(), wxString::FromUTF8(text.data(), std::size_t(limit)) + note},
     };
     const wxString path = wxFileName::CreateTempFileName("quarvel");
     for (const auto& c : cases) {
@@ -241,6 +241,25 @@ TEST(ParseTextFromFile, LongTextEndsInALineSayingItWasCut)
         EXPECT_TRUE(shown == c.shown) << shown.Right(200);
     }
     wxRemoveFile(path);
+}
+
+// Under the C locale, which sets no way of grouping digits, the program's
+// own English groups them as English does.
+TEST(CutNote, GroupsTheDigitsInTheCLocale)
+{
+    const struct
+    {
+        long characters;
+        const char* number;
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"},
+        {1234567, "1,234,567"}, {10000000, "10,000,000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CutNote(c.characters),
+                  wxString::Format("[The text is cut here, after its first %s characters.]",
+                                   c.number));
+    }
 }
 
 TEST(TextForView, ShowsNulAsItsSymbol)

@@ -1,4 +1,5 @@
 // The window under a Japanese locale: its texts come from the ja catalog.
+#include "cutnote.h"
 #include "gui_test.h"
 #include "modal_hook.h"
 
@@ -75,4 +76,11 @@ TEST(Translation, FileDialogTextsComeFromTheJapaneseCatalog)
     wxTEST_DIALOG(MainWindow()->ProcessWindowEvent(event), NoteFileDialogTexts(title, filter));
     EXPECT_EQ(title, "ファイルを選択");
     EXPECT_EQ(filter, "ファイル (*)");
+}
+
+// The note that ends a cut text, its number written as Japanese writes it.
+TEST(Translation, CutNoteIsJapanese)
+{
+    EXPECT_EQ(CutNote(10000000),
+              wxString::FromUTF8("[テキストはここで打ち切られています。最初の 10,000,000 文字だけを表示しています。]"));
 }

@@ -10,6 +10,10 @@
 #   ends-on-SIGNAL-while-asking      the same with the URL prompt open
 #   ends-on-SIGNAL-while-choosing    the same with the file dialog open
 #   keeps-an-ignored-hangup          started under nohup, SIGHUP changes nothing
+#   ends-on-early-signals-from-another-folder
+#                                    started from another folder, again and
+#                                    again, each time ended by one of the three
+#                                    within its first two seconds
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -116,6 +120,39 @@ keeps-an-ignored-hangup)
   "$XCLOSE" "$window"
   expect_clean_exit "after its window was closed"
   expect_nothing_left "$ended"
+  ;;
+
+ends-on-early-signals-from-another-folder)
+  # Whatever the program shows or logs as it starts (from another folder,
+  # files it looks for beside it are not found there), a signal ends it,
+  # however early it comes: spread over its first two seconds, before and
+  # after its window is made. One that comes before the program takes the
+  # signals over ends it as the signal's default does.
+  mkdir "$scratch/elsewhere"
+  cd "$scratch/elsewhere"
+  signals=(term int hup)
+  for i in $(seq 0 29); do
+    signal=${signals[i % 3]}
+    delay=$(printf '%d.%02d' $((i * 37 % 200 / 100)) $((i * 37 % 100)))
+    env --default-signal=TERM,INT,HUP "$QUARVEL_STAGE/quarvel" >"$scratch/stdout" 2>"$scratch/stderr" &
+    pid=$!
+    ended=$pid
+    sleep "$delay"
+    kill "-${signal^^}" "$pid"
+    sent=$SECONDS
+    while kill -0 "$pid" 2>/dev/null; do
+      ((SECONDS - sent <= MOST_SECONDS)) ||
+        fail "start $i: still running ${MOST_SECONDS} s after SIG${signal^^}, sent ${delay} s after it started"
+      sleep 0.1
+    done
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    number=$(kill -l "${signal^^}")
+    [ "$status" -eq 0 ] || [ "$status" -eq $((128 + number)) ] ||
+      fail "start $i: exit status $status after SIG${signal^^}, sent ${delay} s after it started"
+  done
+  echo "30 starts, each ended by its signal"
   ;;
 
 *)

@@ -83,19 +83,74 @@ answers-help-and-version)
     [ ! -s "$scratch/stderr" ] || fail "for $what standard error holds '$(cat "$scratch/stderr")'"
   done <<EOF_CASES
 run-folder|C.UTF-8|--help|$usage
+run-folder|C.UTF-8|-h|$usage
+run-folder|C.UTF-8|--display=:99 -h|$usage
 run-folder|C.UTF-8|--version|$version
 run-folder|C.UTF-8|missing.pdf --help|$usage
 run-folder|C.UTF-8|--version --help|$version
 run-folder|ja_JP.UTF-8|--version|Quarvel 1.4.4 アルファ版
 run-folder|ja_JP.UTF-8|--help|使い方: quarvel [DOCUMENT]
 launcher|C.UTF-8|--help|$usage
+launcher|C.UTF-8|-h|$usage
 launcher|C.UTF-8|--version|$version
 EOF_CASES
 
   # The usage names the options it takes.
   ./quarvel --help >"$scratch/stdout"
-  for option in --help --version --; do
-    grep -qE "^ +$option " "$scratch/stdout" || fail "the usage does not describe $option"
+  for option in -h --help --version --; do
+    grep -qE "^ +(-h, )?$option[ ,]" "$scratch/stdout" || fail "the usage does not describe $option"
+  done
+  ;;
+
+refuses-unknown-options)
+  # Without a display: the answer must come before the toolkit needs one.
+  launcher=$(installed_launcher)
+  # program | language | arguments | the option named | the first line of standard error
+  while IFS='|' read -r program language arguments option message; do
+    case $program in
+    run-folder) command=(./quarvel) ;;
+    launcher) command=("$launcher") ;;
+    esac
+    read -ra words <<<"$arguments"
+    status=0
+    (env -u DISPLAY LC_ALL="$language" "${command[@]}" "${words[@]}") \
+      >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+    what="$program $arguments under $language"
+    [ "$status" -eq 2 ] || fail "exit status $status for $what, expected 2"
+    [ ! -s "$scratch/stdout" ] || fail "for $what standard output holds '$(cat "$scratch/stdout")'"
+    [ "$(head -n 1 "$scratch/stderr")" = "$message '$option'" ] ||
+      fail "for $what standard error begins '$(head -n 1 "$scratch/stderr")'"
+    sed -n 2p "$scratch/stderr" | grep -qE '^(Usage|使い方): quarvel \[DOCUMENT\]$' ||
+      fail "for $what the usage does not follow on standard error: '$(cat "$scratch/stderr")'"
+  done <<EOF_CASES
+run-folder|C.UTF-8|-x|-x|quarvel: unknown option
+run-folder|C.UTF-8|--helpx|--helpx|quarvel: unknown option
+run-folder|C.UTF-8|-|-|quarvel: unknown option
+run-folder|C.UTF-8|report.pdf -v|-v|quarvel: unknown option
+run-folder|C.UTF-8|--display :99 -x|-x|quarvel: unknown option
+run-folder|C.UTF-8|-x --help|-x|quarvel: unknown option
+run-folder|ja_JP.UTF-8|-x|-x|quarvel: 不明なオプション
+launcher|C.UTF-8|-x|-x|quarvel: unknown option
+EOF_CASES
+
+  # GTK's own options keep working, with their value apart or after "=",
+  # and through the launcher, from another folder on a relative path: the
+  # window opens on the display that --display names, none being set.
+  mkdir "$scratch/documents"
+  cp "$QUARVEL_FIXTURES/hello.txt" "$scratch/documents/"
+  for route in run-folder-apart run-folder-joined launcher-apart; do
+    folder=$QUARVEL_STAGE document=$scratch/documents/hello.txt
+    case $route in
+    run-folder-apart) command=(./quarvel --display "$DISPLAY") ;;
+    run-folder-joined) command=(./quarvel "--display=$DISPLAY") ;;
+    launcher-apart) command=("$launcher" --display "$DISPLAY") folder=$scratch/documents document=hello.txt ;;
+    esac
+    (cd "$folder" && exec env -u DISPLAY "${command[@]}" --name quarvel-test "$document") 2>"$scratch/stderr" &
+    pid=$!
+    window=$(window_titled "$scratch/documents/hello.txt")
+    wait_for_text "$window" "Quarvel plain fixture"
+    "$XCLOSE" "$window"
+    expect_clean_exit "after its window was closed ($route)"
   done
   ;;
 
@@ -143,6 +198,37 @@ opens-a-url-from-the-command-line)
     "$XCLOSE" "$window"
     expect_clean_exit "after its window was closed ($route)"
   done
+  ;;
+
+run-script-says-that-it-builds)
+  # ./run.sh in a copy of this checkout without the Tika archive, so that
+  # it is fetched again, and whose build/ is this build, which CMake then
+  # goes through: its output, no terminal, says what it does, shows CMake's
+  # progress lines and holds no escape sequence; then the window opens.
+  : "${QUARVEL_BUILD:?}"
+  source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  [ "$QUARVEL_BUILD" -ef "$source_dir/build" ] ||
+    { echo "SKIP: run.sh builds in $source_dir/build, this build is $QUARVEL_BUILD"; exit 77; }
+  mkdir "$scratch/checkout"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source_dir" ls-files -z | tar -C "$source_dir" --null -T - -cf - | tar -C "$scratch/checkout" -xf -
+  else
+    tar -C "$source_dir" --exclude=./build --exclude=./third_party -cf - . | tar -C "$scratch/checkout" -xf -
+  fi
+  [ ! -e "$scratch/checkout/third_party/tika-app-1.4.jar" ] || fail "the copy holds the Tika archive"
+  ln -s "$QUARVEL_BUILD" "$scratch/checkout/build"
+  "$scratch/checkout/run.sh" "$QUARVEL_FIXTURES/hello.txt" >"$scratch/output" 2>&1 &
+  pid=$!
+  window=$(window_titled "$QUARVEL_FIXTURES/hello.txt")
+  wait_for_text "$window" "Quarvel plain fixture"
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  echo "--- run.sh said:"
+  cat -A "$scratch/output"
+  [ -f "$scratch/checkout/third_party/tika-app-1.4.jar" ] || fail "run.sh did not fetch the Tika archive"
+  grep -q '^run.sh: building' "$scratch/output" || fail "run.sh does not say that it builds"
+  grep -qE '^\[ *[0-9]+%\] ' "$scratch/output" || fail "run.sh shows no progress line of CMake's"
+  ! grep -q $'\e' "$scratch/output" || fail "run.sh wrote escape sequences into output that is no terminal"
   ;;
 
 starts-silently-and-centred-under-a-window-manager)

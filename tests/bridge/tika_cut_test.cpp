@@ -86,9 +86,29 @@ TEST(TikaCut, TextPastTheLimitGivesItsFirstCharacters)
     EXPECT_FALSE(g_engine->IsTextCut());
 }
 
+// A document of exactly the program's own limit arrives whole, with no
+// word of a cut, although Tika ends its text with one more line break.
+TEST(TikaCut, TextOfExactlyTheLimitArrivesWhole)
+{
+    ScratchDir dir;
+    std::string text;
+    text.reserve(Tika::kMaxTextCharacters);
+    for (int line = 0; text.size() < std::size_t(Tika::kMaxTextCharacters) - 100; ++line)
+        text += "line " + std::to_string(line) + " of a long document\n";
+    text += std::string(std::size_t(Tika::kMaxTextCharacters) - 1 - text.size(), 'x') + "\n";
+    ASSERT_EQ(text.size(), std::size_t(Tika::kMaxTextCharacters));
+    WriteFile(dir.path() / "exact.txt", text);
+
+    const Extraction e = FromFile(dir.path() / "exact.txt");
+    ASSERT_EQ(e.result, Tika::kMaxTextCharacters);
+    EXPECT_FALSE(g_engine->IsTextCut());
+    EXPECT_TRUE(e.text == text);
+}
+
 // Around a shortened limit, Tika's own text of a document: whole at exactly
-// the limit, its first characters below it, and never half a character
-// beyond the Basic Multilingual Plane.
+// the limit, and when only white space lies past it; its first characters
+// below that, and never half a character beyond the Basic Multilingual
+// Plane.
 TEST(TikaCut, CutsTikasTextAtTheLimit)
 {
     ScratchDir dir;
@@ -102,6 +122,10 @@ TEST(TikaCut, CutsTikasTextAtTheLimit)
     ASSERT_FALSE(g_engine->IsTextCut());
     ASSERT_EQ(whole.text.substr(0, 30), text.substr(0, 30));
     const std::size_t units = Utf16Units(whole.text);
+    // Tika's text ends in line breaks of its own after the document's last line.
+    const std::size_t lastLetter = whole.text.find_last_not_of("\n");
+    const std::size_t spaceAtEnd = whole.text.size() - 1 - lastLetter;
+    ASSERT_GE(spaceAtEnd, 2u);
     const std::size_t emoji =
         Utf16Units(whole.text.substr(0, whole.text.find("\xF0\x9F\x98\x80")));
 
@@ -112,7 +136,9 @@ TEST(TikaCut, CutsTikasTextAtTheLimit)
         bool cut;
     } cases[] = {
         {"exactly the limit", units, false},
-        {"one character more than the limit", units - 1, true},
+        {"only a line break past the limit", units - 1, false},
+        {"only line breaks past the limit", units - spaceAtEnd, false},
+        {"one letter past the limit", units - spaceAtEnd - 1, true},
         {"a third of the limit", units / 3, true},
         {"just before a character beyond the BMP", emoji, true},
         {"between the halves of a character beyond the BMP", emoji + 1, true},

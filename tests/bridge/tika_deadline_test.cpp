@@ -7,10 +7,10 @@
 // That needs a fresh VM for each stop, so each runs in a child process: this
 // program started again with "--cold-stop" (one VM per process).
 //
-// The deadline counts the extracting thread's CPU time, and a longer
-// wall-clock cap bounds the waits that burn none: a long document on a busy
-// CPU still extracts, an endless loop stops at the CPU budget, and a
-// trickling server at the wall-clock cap.
+// The deadline counts the extracting thread's CPU time, and a longer cap on
+// the time it spends blocked bounds the waits that burn none: a long document
+// on a busy CPU still extracts, however long it waits there for the CPU, an
+// endless loop stops at the CPU budget, and a trickling server at the cap.
 #include "engine_fixture.h"
 #include "loopback_http.h"
 #include "scratch_dir.h"
@@ -261,7 +261,8 @@ TEST(TikaColdStop, AStopInTheFirstExtractionSpoilsNothingAfter)
 }
 
 // A document that needs about a second of CPU time, on a CPU shared with busy
-// processes, so that its wall-clock time is several times its CPU time.
+// processes, so that its wall-clock time is several times its CPU time, and
+// passes the cap: waiting for a CPU is not the waiting that the cap bounds.
 TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
@@ -278,20 +279,24 @@ TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
     ASSERT_GT(FromFile(pdf).result, 0);
     const auto cost = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
     const auto budget = std::max(2 * cost, std::chrono::milliseconds(500));
-    g_engine->SetDeadlines(budget, 10min);
+    const auto cap = budget;
+    g_engine->SetDeadlines(budget, cap);
 
-    const BusyCpu busy(/*busy=*/3);
+    const BusyCpu busy(/*busy=*/6);
     ASSERT_TRUE(busy.IsBusy());
+    const auto cpuBefore = ThreadCpuTime();
     const auto start = std::chrono::steady_clock::now();
     const Extraction e = FromFile(pdf);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::printf("%lld ms of CPU alone; %lld ms on a busy CPU, with a CPU budget of %lld ms: %d\n",
+    const auto cpu = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuBefore);
+    std::printf("%lld ms of CPU alone; on a busy CPU %lld ms of wall-clock time, %lld ms of CPU, "
+                "with a CPU budget and a cap of %lld ms: %d\n",
                 static_cast<long long>(cost.count()), static_cast<long long>(took.count()),
-                static_cast<long long>(budget.count()), e.result);
-    EXPECT_GT(took.count(), budget.count())
-        << "ms: the busy CPU did not slow the extraction, so nothing was tried";
-    ASSERT_GT(e.result, 0) << "stopped though it used less than its CPU budget";
+                static_cast<long long>(cpu.count()), static_cast<long long>(budget.count()), e.result);
+    EXPECT_GT(took.count(), cap.count())
+        << "ms: the busy CPU did not slow the extraction past the cap, so nothing was tried";
+    ASSERT_GT(e.result, 0) << "stopped though it used less than its CPU budget and never blocked for long";
     EXPECT_NE(e.text.find("Page 400 of 400"), std::string::npos);
 }
 

@@ -65,8 +65,25 @@ man-page-renders)
   # The options, each with its own entry.
   grep -qx OPTIONS "$scratch/page" || fail "no OPTIONS section"
   for option in --help --version --; do
-    grep -qE "^ +$option( |\$)" "$scratch/page" || fail "the option $option is not described"
+    grep -qE "^ +(-h, )?$option( |\$)" "$scratch/page" || fail "the option $option is not described"
   done
+  grep -qE "^ +-h, --help\$" "$scratch/page" || fail "-h is not described with --help"
+  # What the program does, each in its words, read across the page's lines.
+  flat=$(tr -s ' \n' '  ' <"$scratch/page" | sed 's/‐ //g')
+  while IFS='|' read -r what words; do
+    [[ $flat == *"$words"* ]] || fail "the page does not say $what ('$words')"
+  done <<'EOF_SAYS'
+that a longer text is cut, with a line saying so|followed by a line of its own that says the text is cut there
+that the text is taken up to 10 million characters|taken up to 10 million characters
+the CPU budget|60 seconds of processor time
+the cap for waits that burn no CPU|waited 120 seconds for something that needs none
+the network's silence|10 seconds of silence
+that a failed document leaves the previous one shown|goes on showing the document shown before
+what an unknown option does|exits with status 2
+that GTK's options are GTK's|--display DISPLAY
+EOF_SAYS
+  ! grep -q "unreadable" <<<"$flat" || fail "the page calls a long text unreadable"
+  grep -qE "^ +2 +An unknown option" "$scratch/page" || fail "EXIT STATUS does not name status 2"
   # The run folder named is the installed one.
   grep -q "/usr/lib/quarvel" "$scratch/page" || fail "the page does not name /usr/lib/quarvel"
   grep -q "Quarvel $QUARVEL_VERSION" "$scratch/page" || fail "the page does not name version $QUARVEL_VERSION"
@@ -77,6 +94,23 @@ man-page-renders)
     [ -e "$source_page" ] || continue
     ! grep -q "@[A-Z_]*@" "$source_page" || fail "$source_page holds placeholders: it is a template (.1.in)"
   done
+  ;;
+
+package-script-installs-its-tools)
+  # scripts/package.sh installs, through scripts/setup.sh --package, all
+  # that debian/control's Build-Depends name and dpkg-buildpackage itself;
+  # ./run.sh's scripts/setup.sh installs none of the packaging tools.
+  "$QUARVEL_SOURCE/scripts/setup.sh" --package --print >"$scratch/installed" ||
+    fail "scripts/setup.sh --package --print failed"
+  sed -n '/^Build-Depends:/,/^[^ ]/p' "$QUARVEL_SOURCE/debian/control" | sed '1s/^Build-Depends://; /^[^ ]/d' |
+    tr ',' '\n' | sed 's/([^)]*)//; s/\[[^]]*\]//; s/ //g; /^$/d; s/^debhelper-compat$/debhelper/' >"$scratch/needed"
+  echo dpkg-dev >>"$scratch/needed"
+  grep -qx debhelper "$scratch/needed" || fail "no debhelper read from debian/control: $(cat "$scratch/needed")"
+  while read -r package; do
+    grep -qx "$package" "$scratch/installed" || fail "scripts/package.sh does not install $package"
+  done <"$scratch/needed"
+  "$QUARVEL_SOURCE/scripts/setup.sh" --print >"$scratch/run"
+  ! grep -qxE 'debhelper|lintian' "$scratch/run" || fail "./run.sh installs packaging tools"
   ;;
 
 package-builds)
