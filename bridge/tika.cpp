@@ -64,6 +64,7 @@ Tika::Tika()
 
 Tika::~Tika()
 {
+    FinishJavaVmStart();
     m_deadline.reset();
     if (vm != nullptr) {
         vm->DestroyJavaVM();
@@ -124,6 +125,9 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
 {
     if (!isExistJRE())
         return -1;
+    // Tika's classes and the VM's tuning, which the start's thread goes on
+    // with while the window is made.
+    FinishJavaVmStart();
     LocalFrame frame(env, 48);
     if (!frame.IsPushed())
         return -1;

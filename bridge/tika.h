@@ -81,10 +81,11 @@ public:
     // before the first extraction.
     void StopWhen(std::function<bool()> stop);
 
-    // Waits for the VM's start (beginning it when nobody did), stores the VM
-    // it made into *jvm, and attaches the calling thread to it. Gives that
-    // thread's environment, or null when no VM runs or it could not be made
-    // safe for untrusted documents.
+    // Waits for the VM's start (beginning it when nobody did) to create the
+    // VM and make it safe for untrusted documents, stores the VM into *jvm,
+    // and attaches the calling thread to it. Gives that thread's environment,
+    // or null when no VM runs or it could not be made safe. The start goes on
+    // loading Tika's classes; the first extraction waits for that.
     JNIEnv* create_vm(JavaVM** jvm);
 
     // Extracts the plain text of the document at `url` (UTF-8, any URL that

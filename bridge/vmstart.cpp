@@ -22,10 +22,11 @@ const char kArchiveName[] = "tika-app-1.4.jar";
 struct Start
 {
     std::mutex mutex;
-    std::condition_variable created;
+    std::condition_variable changed;
     bool begun = false;
     bool vmCreated = false; // the creation has ended, well or not
-    StartedJavaVm made;     // written by the thread; read once it is joined
+    bool vmReady = false;   // and the VM, if any, is made safe or found wanting
+    StartedJavaVm made;     // complete once vmReady
     std::thread thread;
 
     // A process that ends before the engine took the VM (the display could
@@ -97,21 +98,26 @@ void Run(Start& start)
         const std::lock_guard<std::mutex> lock(start.mutex);
         start.vmCreated = true;
     }
-    start.created.notify_all();
+    start.changed.notify_all();
 
-    bool safe = false;
-    if (env != nullptr) {
-        safe = SetSafeProperties(env);
-        if (safe) {
-            TuneRunningVm(env);
-            LoadTikaFacade(env);
-        }
-        // The engine attaches its own thread; this one ends.
-        vm->DetachCurrentThread();
+    const bool safe = env != nullptr && SetSafeProperties(env);
+    {
+        const std::lock_guard<std::mutex> lock(start.mutex);
+        start.made.vm = env != nullptr ? vm : nullptr;
+        start.made.safe = safe;
+        start.made.temp = std::move(temp);
+        start.vmReady = true;
     }
-    start.made.vm = env != nullptr ? vm : nullptr;
-    start.made.safe = safe;
-    start.made.temp = std::move(temp);
+    start.changed.notify_all();
+
+    if (env == nullptr)
+        return;
+    if (safe) {
+        TuneRunningVm(env);
+        LoadTikaFacade(env);
+    }
+    // The engine attaches its own thread; this one ends.
+    vm->DetachCurrentThread();
 }
 
 } // namespace
@@ -124,18 +130,30 @@ void StartJavaVmEarly()
         return;
     start.begun = true;
     start.thread = std::thread(Run, std::ref(start));
-    start.created.wait(lock, [&start] { return start.vmCreated; });
+    start.changed.wait(lock, [&start] { return start.vmCreated; });
 }
 
 StartedJavaVm TakeStartedJavaVm()
 {
     StartJavaVmEarly();
     Start& start = TheStart();
-    if (start.thread.joinable())
-        start.thread.join();
+    std::unique_lock<std::mutex> lock(start.mutex);
+    start.changed.wait(lock, [&start] { return start.vmReady; });
     StartedJavaVm made = std::move(start.made);
     start.made = StartedJavaVm();
     return made;
+}
+
+void FinishJavaVmStart()
+{
+    Start& start = TheStart();
+    {
+        const std::lock_guard<std::mutex> lock(start.mutex);
+        if (!start.begun)
+            return;
+    }
+    if (start.thread.joinable())
+        start.thread.join();
 }
 
 JNIEnv* AttachEngineThread(JavaVM* vm)

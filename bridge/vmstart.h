@@ -38,10 +38,17 @@ struct StartedJavaVm
 // without a VM. The rest runs in Java alone, beside the caller.
 void StartJavaVmEarly();
 
-// Waits until the start has ended (beginning it first, on the calling thread's
-// behalf, if nobody did) and gives what it made. A process has one VM: a
-// later call gives no VM and no folder.
+// Waits until the VM is created and its system properties for untrusted
+// documents are set (beginning the start first, on the calling thread's
+// behalf, if nobody did), and gives what the start made. Its thread goes on
+// tuning the VM and loading Tika's classes: FinishJavaVmStart() waits for
+// that. A process has one VM: a later call gives no VM and no folder.
 StartedJavaVm TakeStartedJavaVm();
+
+// Waits until the start's thread has done all its work and left the VM; at
+// once when it has, or when no start was begun. Called on the thread that
+// took the VM, before its first extraction and before the VM is destroyed.
+void FinishJavaVmStart();
 
 // Attaches the calling thread to `vm` for good, as the thread that makes the
 // engine's calls into Java: named "main", like the thread that created the VM,
