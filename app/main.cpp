@@ -7,7 +7,7 @@
 // display and before the Java VM starts.
 #include "commandline.h"
 #include "quarvelapp.h"
-#include "vmstart.h"
+#include "vm/vmstart.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -4,7 +4,7 @@
 #include "jnicheck.h"
 #include "scratch_dir.h"
 #include "tika.h"
-#include "vmstart.h"
+#include "vm/vmstart.h"
 
 #include <gtest/gtest.h>
 
