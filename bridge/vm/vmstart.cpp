@@ -63,6 +63,26 @@ JNIEnv* CreateVm(JavaVM** vm, const VmTempFolder& temp)
     return StartJavaVM(vm, classPath.c_str());
 }
 
+// Java copies the process's environment the first time it is asked for a
+// variable (Tika's configuration asks), reading the C library's own table.
+// The toolkit sets and unsets variables as it starts, which moves and frees
+// that table under a reader on another thread: the copy is made here, while
+// the thread that began the start still waits.
+void CopyEnvironmentIntoJava(JNIEnv* env)
+{
+    LocalFrame frame(env, 4);
+    if (!frame.IsPushed())
+        return;
+    jclass systemClass = env->FindClass("java/lang/System");
+    if (Failed(env, systemClass))
+        return;
+    jmethodID getenv = env->GetStaticMethodID(systemClass, "getenv", "()Ljava/util/Map;");
+    if (Failed(env, getenv))
+        return;
+    env->CallStaticObjectMethod(systemClass, getenv);
+    Raised(env);
+}
+
 // Apache Tika's facade builds its registry of parsers as it is made: the first
 // one loads and initialises some hundreds of classes from the archive, most
 // of what a first extraction waits for before its document is even opened.
@@ -94,6 +114,8 @@ void Run(Start& start)
     auto temp = std::make_unique<VmTempFolder>();
     JavaVM* vm = nullptr;
     JNIEnv* env = CreateVm(&vm, *temp);
+    if (env != nullptr)
+        CopyEnvironmentIntoJava(env);
     {
         const std::lock_guard<std::mutex> lock(start.mutex);
         start.vmCreated = true;

@@ -31,9 +31,10 @@ struct StartedJavaVm
 // thread leaves the VM.
 //
 // Returns once the VM's creation has ended, and with it every change the
-// start makes to the process's locale and environment: creating a VM sets the
-// C library's locale, which is process-wide, and the toolkit reads and sets
-// it as it starts. So the caller has the locale to itself again when this
+// start makes to the process's locale and environment, and Java's reading of
+// the environment: creating a VM sets the C library's locale, which is
+// process-wide, and the toolkit reads and sets it, and sets variables, as it
+// starts. So the caller has the locale to itself again when this
 // returns, and the toolkit, started after it, sets its own exactly as
 // without a VM. The rest runs in Java alone, beside the caller.
 void StartJavaVmEarly();
