@@ -109,7 +109,11 @@ def run(cmd, **kw):
 def xwait(*args):
     """(event ms, idle ms, CPU ms until idle, resident kB when idle) of one
     GUI start, measured by bench/xwait.cpp."""
-    out = run([os.path.join(BIN, "xwait")] + list(args)).split()
+    done = subprocess.run([os.path.join(BIN, "xwait")] + list(args), cwd=STAGE, env=ENV,
+                          text=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        raise RuntimeError("xwait %s: %s" % (" ".join(args), done.stderr.strip()))
+    out = done.stdout.split()
     return float(out[0]), float(out[1]), float(out[2]), float(out[3])
 
 
