@@ -4,9 +4,10 @@
 // at all. So every argument is decoded losslessly (CommandLineConv), and the
 // application turns the document's argument back into its bytes.
 // "--help" and "--version" are answered here, before the toolkit opens the
-// display and before the window creates the Java VM.
+// display and before the Java VM starts.
 #include "commandline.h"
 #include "quarvelapp.h"
+#include "vm/vmstart.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -43,5 +44,14 @@ int main(int argc, char** argv)
         return status;
     }
 
+    // The Java VM and Tika's classes are made on a thread of their own while
+    // the toolkit starts. The process's locale is changed by one thread at a
+    // time, never while another reads it: creating the VM sets it (and the
+    // environment) and puts it back while this thread waits, and only then
+    // does the toolkit start and set its own (GTK's start, then the catalog's
+    // wxLocale), on this thread alone from there on. So the locale ends as the
+    // toolkit sets it, and the VM sees the environment's, as when each ran
+    // alone.
+    StartJavaVmEarly();
     return wxEntry(argc, wideArgv.data());
 }

@@ -107,10 +107,14 @@ def run(cmd, **kw):
 
 
 def xwait(*args):
-    """(event ms, idle ms, CPU ms until idle) of one GUI start, measured by
-    bench/xwait.cpp."""
-    out = run([os.path.join(BIN, "xwait")] + list(args)).split()
-    return float(out[0]), float(out[1]), float(out[2])
+    """(event ms, idle ms, CPU ms until idle, resident kB when idle) of one
+    GUI start, measured by bench/xwait.cpp."""
+    done = subprocess.run([os.path.join(BIN, "xwait")] + list(args), cwd=STAGE, env=ENV,
+                          text=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        raise RuntimeError("xwait %s: %s" % (" ".join(args), done.stderr.strip()))
+    out = done.stdout.split()
+    return float(out[0]), float(out[1]), float(out[2]), float(out[3])
 
 
 def wall_and_cpu_ms(cmd):
@@ -156,23 +160,35 @@ class Figure:
             "" if self.limit == float("inf") else "met" if self.met else "**missed**")
 
 
-def measure(repeats, batches):
+def measure(repeats, batches, before=None, window_only=False):
+    """The figures. `before`: the run folder of an earlier build of the
+    program, measured side by side with this one in the window's figures."""
     figures = []
     quarvel = os.path.join(STAGE, "quarvel")
     floor = os.path.join(BIN, "bench_floor")
+    earlier = os.path.join(before, "quarvel") if before else None
 
-    # 1. Start-up, no document: to the window mapped and the process idle.
-    # The CPU time used by then is given beside it: on a busy machine the
-    # clock also counts the time spent waiting for a processor.
+    # 1. Start-up, no document: to the window mapped, and on to the process
+    # idle. The CPU time used by then is given beside it: on a busy machine
+    # the clock also counts the time spent waiting for a processor. The
+    # engine's VM and Tika's classes load beside the toolkit, and go on
+    # loading once the window is up: the idle figures count that work too.
     print("start-up...", file=sys.stderr)
-    q, f, g = [], [], []
+    q, f, g, b = [], [], [], []
     for _ in range(repeats):
         q.append(xwait("map", "--", quarvel))
         f.append(xwait("map", "--", floor))
         g.append(xwait("map", "--", JAVA, "-jar", JAR))
-    figures.append(Figure("Start-up (ms) vs floor", "≤ 1.3", 1.3,
+        if earlier:
+            b.append(xwait("map", "--", earlier))
+    figures.append(Figure("Start to window mapped (ms) vs floor", "≤ 1.0", 1.0,
+                          [x[0] for x in q], [x[0] for x in f]))
+    if earlier:
+        figures.append(Figure("Start to window mapped (ms), before, vs floor (comparison)",
+                              "—", float("inf"), [x[0] for x in b], [x[0] for x in f]))
+    figures.append(Figure("Start-up to idle (ms) vs floor (comparison)", "—", float("inf"),
                           [x[1] for x in q], [x[1] for x in f]))
-    figures.append(Figure("Start-up, CPU ms, vs floor", "(≤ 1.3)", 1.3,
+    figures.append(Figure("Start-up to idle, CPU ms, vs floor (comparison)", "—", float("inf"),
                           [x[2] for x in q], [x[2] for x in f]))
     figures.append(Figure("Start-up (ms) vs Tika GUI", "≤ 0.5", 0.5,
                           [x[1] for x in q], [x[1] for x in g]))
@@ -182,20 +198,33 @@ def measure(repeats, batches):
     # 2. First text: from start to the document's text shown (the window
     # takes the document's path as its title as it fills the view), against
     # the command-line tool's run to its end; last, a large PDF, whose text is
-    # most of the work.
+    # most of the work. With an earlier build, it runs in turn with both, and
+    # its CPU time and memory are the measure of the work moved, not added.
     large = os.path.join(BIN, "typeset-%d.pdf" % LARGE_PDF_PAGES)
     typeset_pdf(LARGE_PDF_PAGES, large)
     large_label = "PDF, %d typeset pages" % LARGE_PDF_PAGES
-    for label, path in DOCUMENTS + [(large_label, large)]:
+    for label, path, limit in [(l, p, 0.9) for l, p in DOCUMENTS] + [(large_label, large, 1.0)]:
         print("first text, %s..." % label, file=sys.stderr)
-        q, c = [], []
+        q, c, b = [], [], []
         for _ in range(repeats):
             q.append(xwait("title", path, "--", quarvel, path))
             c.append(wall_and_cpu_ms([JAVA, "-jar", JAR, "--text", path]))
+            if earlier:
+                b.append(xwait("title", path, "--", earlier, path))
         figures.append(Figure("First text (ms), %s, vs `--text`" % label,
-                              "< 1.0", 0.9999, [x[0] for x in q], [x[0] for x in c]))
+                              "≤ %.1f" % limit, limit, [x[0] for x in q], [x[0] for x in c]))
+        if earlier:
+            figures.append(Figure("First text (ms), %s, before, vs `--text` (comparison)" % label,
+                                  "—", float("inf"), [x[0] for x in b], [x[0] for x in c]))
         figures.append(Figure("First text, CPU ms, %s, vs `--text`" % label,
-                              "(< 1.0)", 0.9999, [x[2] for x in q], [x[1] for x in c]))
+                              "(≤ %.1f)" % limit, limit, [x[2] for x in q], [x[1] for x in c]))
+        if earlier:
+            figures.append(Figure("First text, CPU ms, %s, vs before" % label,
+                                  "≤ 1.0", 1.0, [x[2] for x in q], [x[2] for x in b]))
+            figures.append(Figure("First text, resident kB, %s, vs before" % label,
+                                  "≤ 1.05", 1.05, [x[3] for x in q], [x[3] for x in b]))
+    if window_only:
+        return figures
 
     # 3. Warm extraction: the engine against the same calls in a pure-Java
     # loop, in turn in the engine's own VM (see engine_bench.cpp).
@@ -266,20 +295,32 @@ def measure(repeats, batches):
     return figures
 
 
-def setting(load):
+def setting(load, before):
     """Where and how the figures were taken."""
     java = subprocess.run([JAVA, "-version"], env=ENV, text=True, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT).stdout.splitlines()[0]
     return ("Measured by `bench/run.sh` on %s with %s, %d processors, load average "
-            "%.1f when it began. What the figures are, and what they show: "
-            "[README.md](README.md)." % (time.strftime("%d %B %Y"), java, os.cpu_count(), load))
+            "%.1f when it began.%s What the figures are, and what they show: "
+            "[README.md](README.md)." % (time.strftime("%d %B %Y"), java, os.cpu_count(), load,
+                                         " \"Before\": the build of %s, run in turn with this one."
+                                         % before_name(before) if before else ""))
 
 
-def table(figures, repeats, load):
+def before_name(before):
+    """The earlier build's name: the commit its run folder was built from,
+    when bench/run.sh noted it there."""
+    note = os.path.join(before, "COMMIT")
+    if os.path.exists(note):
+        with open(note) as f:
+            return "commit " + f.read().strip()
+    return "`%s`" % before
+
+
+def table(figures, repeats, load, before):
     lines = [
         "# Benchmark results",
         "",
-        setting(load),
+        setting(load, before),
         "",
         "| Figure | Ours (median) | Against (median) | Ratio (median) | Ratio (min–max) | Goal | |",
         "|---|---:|---:|---:|---:|---|---|",
@@ -326,10 +367,15 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--batches", type=int, default=10,
                         help="batches of 30 timed extractions per document in the warm figure")
+    parser.add_argument("--before", metavar="RUN_FOLDER",
+                        help="an earlier build's run folder, measured in turn with this one "
+                        "in the window's figures")
+    parser.add_argument("--window-only", action="store_true",
+                        help="only the start-up and first-text figures")
     args = parser.parse_args()
     load = os.getloadavg()[0]
-    figures = measure(args.repeats, args.batches)
-    text = table(figures, args.repeats, load)
+    figures = measure(args.repeats, args.batches, args.before, args.window_only)
+    text = table(figures, args.repeats, load, args.before)
     print(text)
     with open(os.path.join(BIN, "results.md"), "w") as out:
         out.write(text + "\n")

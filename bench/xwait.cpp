@@ -5,9 +5,10 @@
 //
 // Usage: xwait map -- COMMAND [ARG...]
 //        xwait title TITLE -- COMMAND [ARG...]
-// Prints "EVENT_MS IDLE_MS CPU_MS" on standard output, or fails after 60
-// seconds: CPU_MS is the CPU time the process (all its threads) had used by
-// the time it went quiet, which a busy machine disturbs less than the clock.
+// Prints "EVENT_MS IDLE_MS CPU_MS RSS_KB" on standard output, or fails after
+// 60 seconds: CPU_MS is the CPU time the process (all its threads) had used by
+// the time it went quiet, which a busy machine disturbs less than the clock,
+// and RSS_KB its resident memory then.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -75,6 +76,16 @@ long CpuTicks(pid_t pid)
             stime = std::stol(field);
     }
     return utime + stime;
+}
+
+// Resident memory of the process, in kB.
+long ResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
 }
 
 } // namespace
@@ -149,6 +160,7 @@ int main(int argc, char** argv)
 
     double idleMs = -1;
     long idleTicks = -1;
+    long residentKb = -1;
     if (eventMs >= 0) {
         long last = CpuTicks(child);
         double quietSince = MillisecondsSince(start);
@@ -162,6 +174,7 @@ int main(int argc, char** argv)
             } else if (at - quietSince >= 100) {
                 idleMs = std::max(quietSince, eventMs);
                 idleTicks = now;
+                residentKb = ResidentKb(child);
                 break;
             }
         }
@@ -178,7 +191,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xwait: no window after 60 s\n");
         return 1;
     }
-    std::printf("%.1f %.1f %.0f\n", eventMs, idleMs,
-                idleTicks < 0 ? -1.0 : idleTicks * 1000.0 / sysconf(_SC_CLK_TCK));
+    std::printf("%.1f %.1f %.0f %ld\n", eventMs, idleMs,
+                idleTicks < 0 ? -1.0 : idleTicks * 1000.0 / sysconf(_SC_CLK_TCK), residentKb);
     return 0;
 }

@@ -8,9 +8,7 @@
 #include "jnicheck.h"
 #include "mutf8.h"
 #include "parsetostring.h"
-#include "vm/javavm.h"
-#include "vm/programfolder.h"
-#include "vm/vmsettings.h"
+#include "vm/vmstart.h"
 #include "vm/vmtemp.h"
 
 #include <cstdio>
@@ -18,8 +16,6 @@
 #include <utility>
 
 namespace {
-
-const char kArchiveName[] = "tika-app-1.4.jar";
 
 // How often the guard counts what the VM's temporary folder holds while an
 // extraction runs. Tika copies at several hundred megabytes a second, so this
@@ -30,11 +26,7 @@ constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
 
 Tika::Tika()
 {
-    m_vmTemp = std::make_unique<VmTempFolder>();
     env = create_vm(&vm);
-    // A VM that cannot be made safe for untrusted documents is not used.
-    if (env != nullptr && !SetSafeProperties(env))
-        env = nullptr;
     if (env != nullptr) {
         m_deadline = std::make_unique<Deadline>(vm, env, kExtractionCpuBudget, kExtractionWallCap);
         if (!m_deadline->IsReady())
@@ -53,6 +45,7 @@ Tika::Tika()
 
 Tika::~Tika()
 {
+    FinishJavaVmStart();
     m_deadline.reset();
     if (vm != nullptr) {
         vm->DestroyJavaVM();
@@ -95,19 +88,13 @@ void Tika::StopWhen(std::function<bool()> stop)
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
-    // The archive beside the program: one in the working directory, which may
-    // be any folder the user is in, would run as the program.
-    const std::string archive = BesideProgram(kArchiveName);
-    if (archive.empty()) {
-        std::fprintf(stderr, "%s: the program's folder cannot be named on a class path\n",
-                     kArchiveName);
+    StartedJavaVm started = TakeStartedJavaVm();
+    m_vmTemp = started.temp != nullptr ? std::move(started.temp) : std::make_unique<VmTempFolder>();
+    *jvm = started.vm;
+    // A VM that cannot be made safe for untrusted documents is not used.
+    if (started.vm == nullptr || !started.safe)
         return nullptr;
-    }
-    const std::string classPath = "-Djava.class.path=" + archive;
-    // The VM takes java.io.tmpdir as it starts: set later as a property, it
-    // moves neither Files.createTempFile's files nor, on newer VMs,
-    // File.createTempFile's.
-    return StartJavaVM(jvm, classPath.c_str(), m_vmTemp->JavaOption().c_str());
+    return AttachEngineThread(started.vm);
 }
 
 int Tika::ParseText(const char* url, char** text)
@@ -119,10 +106,9 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
 {
     if (!isExistJRE())
         return -1;
-    if (!m_tuned) {
-        TuneRunningVm(env);
-        m_tuned = true;
-    }
+    // Tika's classes and the VM's tuning, which the start's thread goes on
+    // with while the window is made.
+    FinishJavaVmStart();
     LocalFrame frame(env, 48);
     if (!frame.IsPushed())
         return -1;

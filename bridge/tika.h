@@ -17,9 +17,11 @@ class VmTempFolder;
 class Tika
 {
 public:
-    // Creates the Java VM, with a temporary folder of its own (VmTempFolder).
-    // When that fails, says "create_vm: NG" on standard error and leaves the
-    // engine unavailable (isExistJRE() is false).
+    // Takes the Java VM, with a temporary folder of its own (VmTempFolder),
+    // from its start (StartJavaVmEarly), waiting for it, and attaches the
+    // calling thread to it: every call into the engine is made on this
+    // thread. When there is no VM, says "create_vm: NG" on standard error and
+    // leaves the engine unavailable (isExistJRE() is false).
     Tika();
     // Destroys the Java VM, if one was created, and removes its temporary
     // folder with everything in it.
@@ -81,9 +83,11 @@ public:
     // before the first extraction.
     void StopWhen(std::function<bool()> stop);
 
-    // Finds the runtime, loads its VM library and creates the VM into *jvm,
-    // with "tika-app-1.4.jar" in the program's own folder as its class path.
-    // Gives the creating thread's environment, or null.
+    // Waits for the VM's start (beginning it when nobody did) to create the
+    // VM and make it safe for untrusted documents, stores the VM into *jvm,
+    // and attaches the calling thread to it. Gives that thread's environment,
+    // or null when no VM runs or it could not be made safe. The start goes on
+    // loading Tika's classes; the first extraction waits for that.
     JNIEnv* create_vm(JavaVM** jvm);
 
     // Extracts the plain text of the document at `url` (UTF-8, any URL that
@@ -113,7 +117,6 @@ private:
     JavaVM* vm = nullptr;
     std::unique_ptr<VmTempFolder> m_vmTemp;
     std::unique_ptr<Deadline> m_deadline;
-    bool m_tuned = false; // the VM's settings for extractions are made
     int m_maxTextCharacters = kMaxTextCharacters;
     bool m_textCut = false;
 

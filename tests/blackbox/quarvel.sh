@@ -51,13 +51,23 @@ opens-nothing-for-an-empty-argument)
   [ -z "$(view_text "$window" 2>/dev/null)" ] || fail "the view holds '$(view_text "$window")'"
   ;;
 
-reports-a-missing-runtime)
-  mkdir "$scratch/no-java"
-  JAVA_HOME="$scratch/no-java" ./quarvel 2>"$scratch/stderr" &
+reports-a-missing-runtime | reports-a-runtime-that-cannot-load)
+  # No runtime at all; or one whose VM library is no library, which the VM's
+  # start on its own thread finds only once it tries to load it.
+  mkdir -p "$scratch/java/lib/server"
+  if [ "$1" = reports-a-runtime-that-cannot-load ]; then
+    echo "not a library" >"$scratch/java/lib/server/libjvm.so"
+  fi
+  JAVA_HOME="$scratch/java" ./quarvel "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
   pid=$!
   # GTK leaves a message box with the default caption untitled.
   window=$(dialog_window)
   grep -q "create_vm: NG" "$scratch/stderr" || fail "no create_vm: NG on standard error"
+  if [ "$1" = reports-a-runtime-that-cannot-load ]; then
+    grep -q "libjvm.so: " "$scratch/stderr" || fail "the library's failure is not named on standard error"
+  fi
+  # The message box is the only window: the main window is never made.
+  ! find_window titled Quarvel >/dev/null || fail "the main window is on the screen"
   xdotool windowfocus --sync "$window"
   xdotool key Return
   expect_clean_exit "after the message"

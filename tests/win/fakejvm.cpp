@@ -2,9 +2,11 @@
 // it exports "JNI_CreateJavaVM", prints what the engine passed it, and gives
 // FAKE_JVM_RESULT (JNI_OK, or a refusal) with a VM and an environment that
 // know just enough for the engine's start (System.setProperty, which it
-// prints; none of the classes of its optional settings) and its deadline's
-// guard thread (attaching, the tool interface's capabilities, detaching:
-// printed too), and for its end (DestroyJavaVM).
+// prints; none of the classes of its optional settings, nor Tika's), the
+// start's thread leaving the VM and the engine's thread joining it, with its
+// context class loader set, and its deadline's guard thread (attaching, the
+// tool interface's capabilities, detaching: printed too), and for its end
+// (DestroyJavaVM).
 // Defined here, as in a VM library, so that jni.h declares the entry point exported.
 #define _JNI_IMPLEMENTATION_
 #include <jni.h>
@@ -73,8 +75,22 @@ _jvmtiEnv fakeTool{&kToolInterface};
 
 JNIEnv* TheEnv();
 
+// What the calling thread is to the VM, for telling apart the threads that
+// leave it: "creator", the name it attached with, or "daemon".
+thread_local std::string t_thread = "unattached";
+
+jint JNICALL AttachCurrentThread(JavaVM*, void** env, void* args)
+{
+    const auto* attach = static_cast<const JavaVMAttachArgs*>(args);
+    t_thread = attach != nullptr && attach->name != nullptr ? attach->name : "(no name)";
+    Say(("AttachCurrentThread " + t_thread).c_str());
+    *env = TheEnv();
+    return JNI_OK;
+}
+
 jint JNICALL AttachCurrentThreadAsDaemon(JavaVM*, void** env, void*)
 {
+    t_thread = "daemon";
     Say("AttachCurrentThreadAsDaemon");
     *env = TheEnv();
     return JNI_OK;
@@ -82,7 +98,8 @@ jint JNICALL AttachCurrentThreadAsDaemon(JavaVM*, void** env, void*)
 
 jint JNICALL DetachCurrentThread(JavaVM*)
 {
-    Say("DetachCurrentThread");
+    Say(("DetachCurrentThread " + t_thread).c_str());
+    t_thread = "unattached";
     return JNI_OK;
 }
 
@@ -98,6 +115,7 @@ JNIInvokeInterface_ MakeInvokeInterface()
 {
     JNIInvokeInterface_ functions{};
     functions.DestroyJavaVM = DestroyJavaVM;
+    functions.AttachCurrentThread = AttachCurrentThread;
     functions.AttachCurrentThreadAsDaemon = AttachCurrentThreadAsDaemon;
     functions.DetachCurrentThread = DetachCurrentThread;
     functions.GetEnv = GetEnv;
@@ -166,6 +184,14 @@ jobject JNICALL CallStaticObjectMethodV(JNIEnv*, jclass type, jmethodID method, 
     return nullptr;
 }
 
+// Thread.setContextClassLoader, on the object that Thread.currentThread() gave.
+void JNICALL CallVoidMethodV(JNIEnv*, jobject object, jmethodID method, va_list)
+{
+    std::printf("%s.%s\n", reinterpret_cast<const char*>(object),
+                reinterpret_cast<const char*>(method));
+    std::fflush(stdout);
+}
+
 jboolean JNICALL ExceptionCheck(JNIEnv*)
 {
     return JNI_FALSE;
@@ -184,6 +210,7 @@ JNINativeInterface_ MakeNativeInterface()
     functions.GetStaticMethodID = GetStaticMethodID;
     functions.NewStringUTF = NewStringUTF;
     functions.CallStaticObjectMethodV = CallStaticObjectMethodV;
+    functions.CallVoidMethodV = CallVoidMethodV;
     functions.ExceptionCheck = ExceptionCheck;
     functions.ExceptionClear = ExceptionClear;
     functions.DeleteLocalRef = DeleteLocalRef;
@@ -220,6 +247,7 @@ _JNI_IMPORT_OR_EXPORT_ jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, vo
 
     if (FAKE_JVM_RESULT != JNI_OK)
         return FAKE_JVM_RESULT;
+    t_thread = "creator";
     *vm = &fakeVm;
     *env = &fakeEnv;
     return JNI_OK;

@@ -103,6 +103,13 @@ safe_properties() {
   done
 }
 
+# The engine's thread joining the VM. The thread that created it leaves it
+# once Tika's classes are loaded, beside the engine's own work: that line is
+# counted apart (start_detached).
+engine_thread() {
+  printf 'AttachCurrentThread main\njava/lang/Thread.setContextClassLoader\n'
+}
+
 # The deadline's guard thread starting: attached, allowed to suspend threads,
 # read their stacks and CPU time, and stop them.
 deadline_guard() {
@@ -161,9 +168,10 @@ case $what in
   engine-runs-vm)
     mode=engine
     version 1.8; runtime_lib 1.8 "$FAKE_JVM"
-    expected=$(vm_created; safe_properties; deadline_guard
+    expected=$(vm_created; safe_properties; engine_thread; deadline_guard
                printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
-               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted') ;;
+               printf 'DisposeEnvironment\nDetachCurrentThread daemon\nDestroyJavaVM\nengine deleted')
+    start_detached=1 ;;
   engine-in-a-folder-the-code-page-cannot-spell)
     # The prefix's ANSI code page, 1252, has no "日", and ";" would split the
     # class path: the folder is named by its short name, in ASCII.
@@ -174,9 +182,10 @@ case $what in
     cp "$programs/bridge_probe.exe" "$unspellable/"
     probe=$unspellable/bridge_probe.exe
     probe_folder='SHORT-NAME'
-    expected=$(vm_created; safe_properties; deadline_guard
+    expected=$(vm_created; safe_properties; engine_thread; deadline_guard
                printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
-               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted') ;;
+               printf 'DisposeEnvironment\nDetachCurrentThread daemon\nDestroyJavaVM\nengine deleted')
+    start_detached=1 ;;
   engine-no-runtime)
     mode=engine
     expected=$(engine_unavailable C) errors=("create_vm: NG") ;;
@@ -234,8 +243,14 @@ if [ "${probe_folder:-}" = SHORT-NAME ]; then
     echo "the folder is named '$named', which is not an ASCII name of $unspellable"
   fi
 fi
+detached=$(grep -c '^DetachCurrentThread creator$' <<<"$actual" || true)
+actual=$(grep -v '^DetachCurrentThread creator$' <<<"$actual" || true)
 if [ "$actual" != "$expected" ]; then
   printf 'standard output:\n%s\nexpected:\n%s\n' "$actual" "$expected"
+  failed=1
+fi
+if [ "$detached" -ne "${start_detached:-0}" ]; then
+  echo "the VM's creating thread left it $detached times, expected ${start_detached:-0}"
   failed=1
 fi
 # perror adds ": " and the text of errno, which is not ours to check.
