@@ -26,9 +26,8 @@ readonly JDK_HOME='C:\jdk-17'
 # from a folder elsewhere, as an installer's javapath folder links it.
 readonly PATH_BIN='C:\path-jdk\bin'
 readonly PATH_LINK_BIN='C:\javapath'
-# A java.exe without a VM library beside it, and a runtime whose bin folder
-# is the working directory in one case, where PATH names it relatively.
-readonly PATH_BARE_BIN='C:\bare-java\bin'
+# A runtime whose bin folder is the working directory in one case, where
+# PATH names it relatively.
 readonly RELATIVE_BIN='relative-jdk\bin'
 # The library files that the old key's cases name: each lookup takes only a
 # library that exists.
@@ -43,8 +42,8 @@ cases=(
   engine-no-entry-point engine-vm-refuses engine-in-a-folder-the-code-page-cannot-spell
   engine-dll-unloadable
   jre-before-jdk jre-library-gone-then-jdk jdk-runtimelib jdk-javahome
-  jdk-runtimelib-gone-then-javahome jdk-without-library jdk-before-path
-  path-java path-java-through-link path-first-java-only path-relative-entries-skipped
+  jdk-runtimelib-gone-then-javahome jdk-without-library-then-path jdk-before-path
+  path-java path-java-through-link path-relative-entries-skipped
   engine-runs-vm-from-jdk-key engine-runs-vm-from-path
 )
 
@@ -80,7 +79,7 @@ case $what in
     done
     # Files that only have to be there: what the lookup checks is that they exist.
     for file in "${PLAIN_JVMS[@]}" "C:\\$(repeat a 244)\jvm.dll" "$PATH_BIN\java.exe" \
-        "$PATH_BARE_BIN\java.exe" "C:\\$RELATIVE_BIN\java.exe" "$UNLOADABLE_JVM"; do
+        "C:\\$RELATIVE_BIN\java.exe" "$UNLOADABLE_JVM"; do
       target=$(windows_path "$file")
       mkdir -p "$(dirname "$target")"
       echo 'not a program' >"$target"
@@ -251,9 +250,11 @@ case $what in
     jdk RuntimeLib 'C:\jdk-old\bin\server\jvm.dll'; jdk JavaHome "$JDK_HOME"
     expected=$(found "$JDK_HOME\bin\server\jvm.dll")
     errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")") ;;
-  jdk-without-library)
+  jdk-without-library-then-path)
     jdk JavaHome 'C:\jre'
-    expected=$(not_found) ;;
+    search_path="$PATH_BIN"
+    expected=$(found "$PATH_BIN\server\jvm.dll")
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
   jdk-before-path)
     jdk JavaHome "$JDK_HOME"
     search_path="$PATH_BIN"
@@ -269,16 +270,13 @@ case $what in
     search_path="$PATH_LINK_BIN"
     expected=$(found "$PATH_BIN\server\jvm.dll")
     errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
-  path-first-java-only)
-    # The java.exe a command prompt would run has no VM library beside it.
-    search_path="$PATH_BARE_BIN;$PATH_BIN"
-    expected=$(not_found) ;;
   path-relative-entries-skipped)
     # Relative entries name folders under the working directory, which is a
-    # runtime's bin folder here; the only absolute entry has no java.exe.
-    search_path=".;bin;C:.;..\\bin;C:\windows"
+    # runtime's bin folder here: the absolute entry after them is taken.
+    search_path=".;bin;C:.;..\\bin;$PATH_BIN"
     in_folder="C:\\$RELATIVE_BIN"
-    expected=$(not_found) ;;
+    expected=$(found "$PATH_BIN\server\jvm.dll")
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
   engine-runs-vm-from-jdk-key)
     mode=engine
     jdk JavaHome "$JDK_HOME"
@@ -348,7 +346,7 @@ if [ "$actual" != "$expected" ]; then
 fi
 # perror adds ": " and the text of errno, which is not ours to check.
 actual_errors=$(tr -d '\r' <"$err" | sed 's/: [^:]*$//')
-expected_errors=$(if ((${#errors[@]})); then printf '%s\n' "${errors[@]}" | sed 's/: [^:]*$//'; fi)
+expected_errors=$(if ((${#errors[@]})); then printf '%s\n' "${errors[@]}"; fi)
 if [ "$actual_errors" != "$expected_errors" ] || { [ -z "$expected_errors" ] && [ -s "$err" ]; }; then
   printf 'standard error:\n%s\nexpected lines starting:\n%s\n' "$(cat "$err")" "$expected_errors"
   failed=1
