@@ -38,8 +38,9 @@ stage=$build/stage
 exe=$stage/Quarvel.exe
 
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko installers.
-export WINEDLLOVERRIDES='mscoree,mshtml='
+# No Mono or Gecko installers, and no menu builder, which would copy the
+# installer's shortcut into this machine's own desktop menus.
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 scratch=$(mktemp -d)
@@ -344,6 +345,7 @@ case $what in
     msiexec_quietly /i "$msi"
     expect_eq "msiexec's status on installing" "$msi_status" 0
     expect_installed "$prefix" "$version"
+    expect_shortcut_in_its_folder "$build/Quarvel-$version-x86.msi"
     with_runtime
     mkdir -p "$prefix/drive_c/docs"
     (cd "$prefix/drive_c/docs" && exec wine "$INSTALLED_DIR\\Quarvel.exe" >"$scratch/out" 2>"$scratch/err") &

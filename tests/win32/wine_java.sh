@@ -48,8 +48,10 @@ export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # needs is taken only as the runtime ships it (Wine's own copies are not
 # used), as on a Windows machine where it was never installed. iphlpapi.dll
 # is the prefix's stand-in, which bridges a gap of Wine 8.0 that Java 21 and
-# later fall into (tests/win32/iphlpapi_standin.cpp).
-export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n;iphlpapi=n,b'
+# later fall into (tests/win32/iphlpapi_standin.cpp). Wine's menu builder,
+# which would copy the installer's shortcut into this machine's own desktop
+# menus, does not run.
+export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n;iphlpapi=n,b;winemenubuilder.exe=d'
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The VM says when it is destroyed: its safepoints' statistics.
 export JAVA_TOOL_OPTIONS='-Xlog:safepoint+stats=info:stdout'
@@ -399,6 +401,7 @@ case $what in
     msiexec_quietly /i "$(winepath -w "$build/Quarvel-$version-x64.msi")"
     expect_eq "msiexec's status" "$msi_status" 0
     expect_installed "$prefix" "$version"
+    expect_shortcut_in_its_folder "$build/Quarvel-$version-x64.msi"
     register_jdk "$installed"
     path=$(doc hello.pdf hello.pdf)
     command=$(reg_value "$OPEN_WITH\\shell\\open\\command" '')

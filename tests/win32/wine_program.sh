@@ -83,15 +83,32 @@ installed_files() {
   (cd "$1/drive_c/Program Files/Quarvel" 2>/dev/null && find . -type f -printf '%P\n' | LC_ALL=C sort)
 }
 
-# start_menu_shortcut PREFIX: the Start menu's shortcut, for all users.
-start_menu_shortcut() { printf '%s\n' "$1/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quarvel.lnk"; }
+# start_menu_shortcut PREFIX: the Start menu's shortcut, when there is one:
+# for all users, where Windows puts it for an installer per machine, or the
+# user's own, where Wine's installer puts it all the same.
+start_menu_shortcut() {
+  local folder
+  for folder in "$1/drive_c/ProgramData" "$1/drive_c/users/$(id -un)/AppData/Roaming"; do
+    [ -f "$folder/Microsoft/Windows/Start Menu/Programs/Quarvel.lnk" ] &&
+      printf '%s\n' "$folder/Microsoft/Windows/Start Menu/Programs/Quarvel.lnk"
+  done
+  return 0
+}
+
+# expect_shortcut_in_its_folder MSI: the installer's Start menu shortcut
+# starts the installed program in the installation folder.
+expect_shortcut_in_its_folder() {
+  expect_eq "the Start menu shortcut's target and folder" \
+    "$(msiinfo export "$1" Shortcut | tr -d '\r' | awk -F'\t' '$1 == "StartMenu" { print $3 "|" $5 "|" $12 }')" \
+    'Quarvel|[INSTALLDIR]Quarvel.exe|INSTALLDIR'
+}
 
 # expect_installed PREFIX VERSION: what the installer put in place: the
 # files, the Start menu shortcut, "Open with", and the uninstall entry.
 expect_installed() {
   local prefix=$1 version=$2 type entry
   expect_eq "installed files" "$(installed_files "$prefix")" "$INSTALLED_FILES"
-  [ -f "$(start_menu_shortcut "$prefix")" ] || fail "no Start menu shortcut Quarvel.lnk"
+  [ -n "$(start_menu_shortcut "$prefix")" ] || fail "no Start menu shortcut Quarvel.lnk"
   expect_eq "Open with's command" "$(reg_value "$OPEN_WITH\\shell\\open\\command" '')" \
     "\"$INSTALLED_DIR\\Quarvel.exe\" \"%1\""
   expect_eq "Open with's name" "$(reg_value "$OPEN_WITH" FriendlyAppName)" Quarvel
