@@ -412,7 +412,6 @@ case $what in
     if id=$(window "$path"); then
       expect_document "$id" "$path" hello.pdf
       expect_no_message_box
-      [ -z "${QUARVEL_SCREENSHOT:-}" ] || import -window root "$QUARVEL_SCREENSHOT"
       close_window "$id"
     fi
     msiexec_quietly /x "$(winepath -w "$build/Quarvel-$version-x64.msi")"
