@@ -4,11 +4,19 @@
 # build/win32/stage): resources/Quarvel.wxs, with the run folder's catalogs
 # added. The version is the one in project() in CMakeLists.txt; x64 or x86
 # is the program file's own machine type.
-# Usage: scripts/package-msi.sh RUN_FOLDER [OUTPUT_DIRECTORY]
+# --version gives the installer another version than the project's, as the
+# tests of an upgrade need an older installer.
+# Usage: scripts/package-msi.sh [--version MAJOR.MINOR.PATCH] RUN_FOLDER [OUTPUT_DIRECTORY]
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-run=$(realpath "${1:?usage: $0 RUN_FOLDER [OUTPUT_DIRECTORY]}")
+usage="usage: $0 [--version MAJOR.MINOR.PATCH] RUN_FOLDER [OUTPUT_DIRECTORY]"
+version=
+if [ "${1:-}" = --version ]; then
+  version=${2:?$usage}
+  shift 2
+fi
+run=$(realpath "${1:?$usage}")
 out=$(realpath "${2:-.}")
 
 command -v wixl >/dev/null || { echo "package-msi: wixl is missing (Debian package wixl)" >&2; exit 1; }
@@ -16,9 +24,9 @@ for file in Quarvel.exe Quarvel.ico tika-app-1.4.jar; do
   [ -f "$run/$file" ] || { echo "package-msi: no $file in $run" >&2; exit 1; }
 done
 
-version=$(sed -n 's/^project(Quarvel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+[ -n "$version" ] || version=$(sed -n 's/^project(Quarvel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
 [[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] ||
-  { echo "package-msi: no version major.minor.patch in project() of CMakeLists.txt" >&2; exit 1; }
+  { echo "package-msi: the version '$version' is not MAJOR.MINOR.PATCH (project() in CMakeLists.txt)" >&2; exit 1; }
 # The installer replaces every version below the next patch level.
 next_version=${BASH_REMATCH[1]}.${BASH_REMATCH[2]}.$((BASH_REMATCH[3] + 1))
 

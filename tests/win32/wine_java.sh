@@ -33,6 +33,7 @@ cases=(
   deadline-then-next close-button-destroys-vm close-command
   runtime-under-jdk-key runtime-on-path version-and-manifest
   msi-installs-and-opens-from-another-folder msi-uninstall-leaves-nothing
+  msi-replaces-an-older-one
 )
 
 if [ "${1:-}" = cases ]; then
@@ -433,6 +434,31 @@ case $what in
       ! wine reg query "HKLM\\Software\\Classes\\$type\\OpenWithProgids" /v Quarvel.Document /reg:64 \
         >/dev/null 2>&1 || fail "$type still lists Quarvel.Document"
     done
+    for key in "$OPEN_WITH" 'HKLM\Software\Classes\Quarvel.Document'; do
+      ! wine reg query "$key" /reg:64 >/dev/null 2>&1 || fail "$key is still there"
+    done
+    expect_eq "uninstall entries left" "$(uninstall_entries)" ""
+    ;;
+  msi-replaces-an-older-one)
+    # An older installer, then this one: one Quarvel is left, this one; the
+    # older installer is then refused and changes nothing.
+    version=$(project_version "$build")
+    msi=$(winepath -w "$build/Quarvel-$version-x64.msi")
+    bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/package-msi.sh" --version 0.9.0 "$stage" "$scratch" \
+      >/dev/null 2>"$scratch/package-msi.err" || fail "no older installer: $(cat "$scratch/package-msi.err")"
+    older=$(winepath -w "$scratch/Quarvel-0.9.0-x64.msi")
+    msiexec_quietly /i "$older"
+    expect_eq "msiexec's status on installing 0.9.0" "$msi_status" 0
+    msiexec_quietly /i "$msi"
+    expect_eq "msiexec's status on installing $version" "$msi_status" 0
+    expect_installed "$prefix" "$version"
+    msiexec_quietly /i "$older"
+    [ "$msi_status" != 0 ] || fail "the older installer ran over the newer one"
+    expect_installed "$prefix" "$version"
+    msiexec_quietly /x "$msi"
+    expect_eq "msiexec's status on removing" "$msi_status" 0
+    expect_eq "uninstall entries left" "$(uninstall_entries)" ""
+    expect_eq "files left" "$(cd "$prefix/drive_c" && find . -iname '*quarvel*' | LC_ALL=C sort)" ""
     ;;
   *)
     echo "unknown case $what" >&2

@@ -73,8 +73,8 @@ msiexec_quietly() {
 reg_value() {
   local query=(/v "$2")
   [ -n "$2" ] || query=(/ve)
-  wine reg query "$1" "${query[@]}" "$reg_view" 2>/dev/null | tr -d '\r' |
-    sed -n 's/^ *[^ ].*  *REG_[A-Z_]*  *//p' | head -n1
+  wine reg query "$1" "${query[@]}" "$reg_view" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *[^ ].*  *REG_[A-Z_]*  *//p' | sed 's/^(value not set)$//' | head -n1
 }
 
 # installed_files PREFIX: the files under the installation folder, relative
@@ -103,6 +103,15 @@ expect_shortcut_in_its_folder() {
     'Quarvel|[INSTALLDIR]Quarvel.exe|INSTALLDIR'
 }
 
+# uninstall_entries: the keys of Settings, Apps' entries named Quarvel.
+uninstall_entries() {
+  local key
+  wine reg query "$UNINSTALL" "$reg_view" </dev/null 2>/dev/null | tr -d '\r' | grep -i '\\{[0-9A-F-]*}$' |
+    while read -r key; do
+      [ "$(reg_value "$key" DisplayName)" != Quarvel ] || printf '%s\n' "$key"
+    done
+}
+
 # expect_installed PREFIX VERSION: what the installer put in place: the
 # files, the Start menu shortcut, "Open with", and the uninstall entry.
 expect_installed() {
@@ -117,15 +126,12 @@ expect_installed() {
       fail "$type is not among the supported types"
     wine reg query "HKLM\\Software\\Classes\\$type\\OpenWithProgids" /v Quarvel.Document "$reg_view" >/dev/null 2>&1 ||
       fail "$type does not list Quarvel.Document to open with"
-    [ -z "$(reg_value "HKLM\\Software\\Classes\\$type" '')" ] ||
+    [[ $(reg_value "HKLM\\Software\\Classes\\$type" '') != *Quarvel* ]] ||
       fail "the installer made itself the default program of $type"
   done
-  entry=$(wine reg query "$UNINSTALL" "$reg_view" 2>/dev/null | tr -d '\r' | grep -i '\\{[0-9A-F-]*}$' |
-    while read -r key; do
-      [ "$(reg_value "$key" DisplayName)" = Quarvel ] && { printf '%s\n' "$key"; break; }
-    done)
-  if [ -z "$entry" ]; then
-    fail "no uninstall entry named Quarvel"
+  entry=$(uninstall_entries)
+  if [ "$(grep -c . <<<"$entry")" != 1 ]; then
+    fail "not one uninstall entry named Quarvel but: $entry"
   else
     expect_eq "uninstall entry's version" "$(reg_value "$entry" DisplayVersion)" "$version"
     expect_eq "uninstall entry's publisher" "$(reg_value "$entry" Publisher)" "The Quarvel developers"
