@@ -11,15 +11,15 @@ scripts/setup.sh --test
 # sources are pinned; should they no longer be served, the Windows programs'
 # tests are reported as skipped rather than failing the run.
 if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
-  scripts/build-win32-toolkit.sh >/dev/null ||
+  scripts/build-win-toolkit.sh >/dev/null ||
     echo "test.sh: the 32-bit Windows toolkit could not be built; the 32-bit Windows program's tests are skipped" >&2
 fi
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
-  scripts/build-win32-toolkit.sh --host x86_64-w64-mingw32 >/dev/null ||
+  scripts/build-win-toolkit.sh --host x86_64-w64-mingw32 >/dev/null ||
     echo "test.sh: the 64-bit Windows toolkit could not be built; the 64-bit Windows program's tests are skipped" >&2
   # The Java runtimes for 64-bit Windows that the 64-bit program's tests run,
   # pinned too and likewise skipped when they can no longer be fetched.
-  for version in 17.0.9.2 25.0.5.1; do
+  for version in $(scripts/fetch-win-java.sh --list); do
     scripts/fetch-win-java.sh "$version" >/dev/null ||
       echo "test.sh: Java $version for 64-bit Windows could not be fetched; the 64-bit Windows program's tests with it are skipped" >&2
   done

@@ -1,7 +1,5 @@
 #include "chosenpath.h"
 
-#include "quarvelapp.h"
-
 #include <wx/filedlg.h>
 #include <wx/strconv.h>
 
@@ -17,14 +15,4 @@ wxString ChosenPath(const wxFileDialog& dialog)
     const wxString path(name, *wxConvFileName);
     g_free(name);
     return path;
-}
-
-std::string FileNameBytes(const wxString& path)
-{
-    return std::string(path.fn_str());
-}
-
-wxString FileNameFromArgument(const wxString& argument)
-{
-    return wxString(argument.mb_str(CommandLineConv()), *wxConvFileName);
 }

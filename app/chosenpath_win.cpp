@@ -8,13 +8,3 @@ wxString ChosenPath(const wxFileDialog& dialog)
     // already the name itself.
     return dialog.GetPath();
 }
-
-std::string FileNameBytes(const wxString& path)
-{
-    return std::string(path.utf8_str());
-}
-
-wxString FileNameFromArgument(const wxString& argument)
-{
-    return argument;
-}

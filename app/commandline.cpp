@@ -4,6 +4,12 @@
 
 #include <cstdio>
 
+const wxMBConv& CommandLineConv()
+{
+    static const wxMBConvUTF8 conv(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return conv;
+}
+
 CommandLine ParseCommandLine(const std::vector<wxString>& arguments)
 {
     CommandLine result;

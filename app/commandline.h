@@ -2,6 +2,7 @@
 // the document it names, if any.
 #pragma once
 
+#include <wx/strconv.h>
 #include <wx/string.h>
 
 #include <vector>
@@ -19,6 +20,11 @@ struct CommandLine
     // Empty when there is none (or when it is itself empty).
     wxString document;
 };
+
+// How main() decodes the command line: UTF-8, with each byte that is not
+// part of UTF-8 kept as a private-use character, so that every argument's
+// bytes can be had back exactly.
+const wxMBConv& CommandLineConv();
 
 // Reads the arguments that follow the program's name. "--help" and
 // "--version" ask for the usage and the version (the first of them counts);

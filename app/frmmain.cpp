@@ -5,6 +5,7 @@
 #include "chosenpath.h"
 #include "endingsignals.h"
 #include "filedialog.h"
+#include "filename.h"
 #include "iconfile.h"
 #include "opendialogs.h"
 #include "textprompt.h"

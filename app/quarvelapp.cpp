@@ -1,7 +1,7 @@
 #include "quarvelapp.h"
 
-#include "chosenpath.h"
 #include "commandline.h"
+#include "filename.h"
 #include "frmmain.h"
 #include "toplevel.h"
 
@@ -76,12 +76,6 @@ bool QuarvelApp::OnInit()
         window->ParseTextFromFileWhenShown(document.GetFullPath());
     }
     return true;
-}
-
-const wxMBConv& CommandLineConv()
-{
-    static const wxMBConvUTF8 conv(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
-    return conv;
 }
 
 int QuarvelApp::OnExit()

@@ -3,7 +3,6 @@
 
 #include <wx/app.h>
 #include <wx/intl.h>
-#include <wx/strconv.h>
 
 class QuarvelApp : public wxApp
 {
@@ -20,8 +19,3 @@ wxDECLARE_APP(QuarvelApp);
 // Sets `locale` up for the user's language with the program's own catalog,
 // which lies in the working directory.
 void SetUpTranslations(wxLocale& locale);
-
-// How main() decodes the command line: UTF-8, with each byte that is not
-// part of UTF-8 kept as a private-use character, so that every argument's
-// bytes can be had back exactly.
-const wxMBConv& CommandLineConv();

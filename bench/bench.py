@@ -33,7 +33,7 @@ DOCUMENTS = [
     ("DOCX", os.path.join(FIXTURES, "hello.docx")),
 ]
 
-# The system properties the engine sets once its VM is up (bridge/tika.cpp);
+# The system properties the engine sets once its VM is up (bridge/vm/vmsettings.cpp);
 # the pure-Java loop gets the same.
 ENGINE_PROPERTIES = [
     "-Djava.awt.headless=true",

@@ -2,7 +2,7 @@
 // program with an embedded Java VM must do before its window is up. It
 // starts a VM through the engine's own start path, with an empty class path,
 // and shows one empty frame. No Tika, no menus, no catalogs.
-#include "javavm.h"
+#include "vm/javavm.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

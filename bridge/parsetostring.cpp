@@ -1,5 +1,6 @@
 #include "parsetostring.h"
 
+#include "javastring.h"
 #include "jnicheck.h"
 #include "mutf8.h"
 
@@ -43,33 +44,63 @@ private:
 ParseToString::ParseToString(JNIEnv* env, jobject tika)
     : m_env(env)
 {
+    const struct
+    {
+        jclass* cls;
+        const char* name;
+    } classes[] = {
+        {&m_parserClass, "org/apache/tika/parser/Parser"},
+        {&m_metadataClass, "org/apache/tika/metadata/Metadata"},
+        {&m_streamClass, "org/apache/tika/io/TikaInputStream"},
+        {&m_writeOutClass, "org/apache/tika/sax/WriteOutContentHandler"},
+        {&m_bodyClass, "org/apache/tika/sax/BodyContentHandler"},
+        {&m_contextClass, "org/apache/tika/parser/ParseContext"},
+    };
+    for (const auto& c : classes) {
+        *c.cls = env->FindClass(c.name);
+        if (Failed(env, *c.cls))
+            return;
+    }
+
     jclass tikaClass = env->GetObjectClass(tika);
-    jmethodID getParser =
-        env->GetMethodID(tikaClass, "getParser", "()Lorg/apache/tika/parser/Parser;");
-    if (Failed(env, getParser))
-        return;
+    jmethodID getParser = nullptr;
+    enum Kind { kInstance, kStatic };
+    const struct
+    {
+        jmethodID* id;
+        jclass cls;
+        Kind kind;
+        const char* name;
+        const char* signature;
+    } methods[] = {
+        {&getParser, tikaClass, kInstance, "getParser", "()Lorg/apache/tika/parser/Parser;"},
+        {&m_parse, m_parserClass, kInstance, "parse",
+         "(Ljava/io/InputStream;Lorg/xml/sax/ContentHandler;Lorg/apache/tika/metadata/Metadata;"
+         "Lorg/apache/tika/parser/ParseContext;)V"},
+        {&m_metadataInit, m_metadataClass, kInstance, "<init>", "()V"},
+        {&m_metadataSet, m_metadataClass, kInstance, "set",
+         "(Ljava/lang/String;Ljava/lang/String;)V"},
+        {&m_streamGet, m_streamClass, kStatic, "get",
+         "(Ljava/net/URL;Lorg/apache/tika/metadata/Metadata;)Lorg/apache/tika/io/TikaInputStream;"},
+        {&m_streamClose, m_streamClass, kInstance, "close", "()V"},
+        {&m_writeOutInit, m_writeOutClass, kInstance, "<init>", "(I)V"},
+        {&m_isWriteLimitReached, m_writeOutClass, kInstance, "isWriteLimitReached",
+         "(Ljava/lang/Throwable;)Z"},
+        {&m_toString, m_writeOutClass, kInstance, "toString", "()Ljava/lang/String;"},
+        {&m_bodyInit, m_bodyClass, kInstance, "<init>", "(Lorg/xml/sax/ContentHandler;)V"},
+        {&m_contextInit, m_contextClass, kInstance, "<init>", "()V"},
+        {&m_contextSet, m_contextClass, kInstance, "set",
+         "(Ljava/lang/Class;Ljava/lang/Object;)V"},
+    };
+    for (const auto& m : methods) {
+        *m.id = m.kind == kStatic ? env->GetStaticMethodID(m.cls, m.name, m.signature)
+                                  : env->GetMethodID(m.cls, m.name, m.signature);
+        if (Failed(env, *m.id))
+            return;
+    }
+
     m_parser = env->CallObjectMethod(tika, getParser);
     if (Failed(env, m_parser))
-        return;
-    m_parserClass = env->FindClass("org/apache/tika/parser/Parser");
-    if (Failed(env, m_parserClass))
-        return;
-    m_parse = env->GetMethodID(m_parserClass, "parse",
-                               "(Ljava/io/InputStream;Lorg/xml/sax/ContentHandler;"
-                               "Lorg/apache/tika/metadata/Metadata;"
-                               "Lorg/apache/tika/parser/ParseContext;)V");
-    if (Failed(env, m_parse))
-        return;
-
-    m_metadataClass = env->FindClass("org/apache/tika/metadata/Metadata");
-    if (Failed(env, m_metadataClass))
-        return;
-    m_metadataInit = env->GetMethodID(m_metadataClass, "<init>", "()V");
-    if (Failed(env, m_metadataInit))
-        return;
-    m_metadataSet =
-        env->GetMethodID(m_metadataClass, "set", "(Ljava/lang/String;Ljava/lang/String;)V");
-    if (Failed(env, m_metadataSet))
         return;
     jfieldID resourceNameKey =
         env->GetStaticFieldID(m_metadataClass, "RESOURCE_NAME_KEY", "Ljava/lang/String;");
@@ -77,50 +108,6 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
         return;
     m_resourceNameKey = env->GetStaticObjectField(m_metadataClass, resourceNameKey);
     if (Failed(env, m_resourceNameKey))
-        return;
-
-    m_streamClass = env->FindClass("org/apache/tika/io/TikaInputStream");
-    if (Failed(env, m_streamClass))
-        return;
-    m_streamGet = env->GetStaticMethodID(
-        m_streamClass, "get",
-        "(Ljava/net/URL;Lorg/apache/tika/metadata/Metadata;)Lorg/apache/tika/io/TikaInputStream;");
-    if (Failed(env, m_streamGet))
-        return;
-    m_streamClose = env->GetMethodID(m_streamClass, "close", "()V");
-    if (Failed(env, m_streamClose))
-        return;
-
-    m_writeOutClass = env->FindClass("org/apache/tika/sax/WriteOutContentHandler");
-    if (Failed(env, m_writeOutClass))
-        return;
-    m_writeOutInit = env->GetMethodID(m_writeOutClass, "<init>", "(I)V");
-    if (Failed(env, m_writeOutInit))
-        return;
-    m_isWriteLimitReached =
-        env->GetMethodID(m_writeOutClass, "isWriteLimitReached", "(Ljava/lang/Throwable;)Z");
-    if (Failed(env, m_isWriteLimitReached))
-        return;
-    m_toString = env->GetMethodID(m_writeOutClass, "toString", "()Ljava/lang/String;");
-    if (Failed(env, m_toString))
-        return;
-
-    m_bodyClass = env->FindClass("org/apache/tika/sax/BodyContentHandler");
-    if (Failed(env, m_bodyClass))
-        return;
-    m_bodyInit = env->GetMethodID(m_bodyClass, "<init>", "(Lorg/xml/sax/ContentHandler;)V");
-    if (Failed(env, m_bodyInit))
-        return;
-
-    m_contextClass = env->FindClass("org/apache/tika/parser/ParseContext");
-    if (Failed(env, m_contextClass))
-        return;
-    m_contextInit = env->GetMethodID(m_contextClass, "<init>", "()V");
-    if (Failed(env, m_contextInit))
-        return;
-    m_contextSet =
-        env->GetMethodID(m_contextClass, "set", "(Ljava/lang/Class;Ljava/lang/Object;)V");
-    if (Failed(env, m_contextSet))
         return;
     m_ready = true;
 }
@@ -142,8 +129,8 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
         return nullptr;
     StreamClose closing(env, stream, m_streamClose);
     if (resourceName != nullptr) {
-        jstring name = env->NewStringUTF(Utf8ToModifiedUtf8(resourceName).c_str());
-        if (Failed(env, name))
+        jstring name = NewStringFromUtf8(env, resourceName);
+        if (name == nullptr)
             return nullptr;
         env->CallVoidMethod(metadata, m_metadataSet, m_resourceNameKey, name);
         if (Raised(env))

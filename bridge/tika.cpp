@@ -1,16 +1,17 @@
 #include "tika.h"
 
-#include "deadline.h"
-#include "docfile.h"
-#include "fileurl.h"
-#include "javavm.h"
+#include "gate/docfile.h"
+#include "gate/fileurl.h"
+#include "gate/urlcheck.h"
+#include "guard/deadline.h"
+#include "javastring.h"
 #include "jnicheck.h"
 #include "mutf8.h"
 #include "parsetostring.h"
-#include "programfolder.h"
-#include "urlcheck.h"
-#include "vmsettings.h"
-#include "vmtemp.h"
+#include "vm/javavm.h"
+#include "vm/programfolder.h"
+#include "vm/vmsettings.h"
+#include "vm/vmtemp.h"
 
 #include <cstdio>
 #include <string>
@@ -19,25 +20,6 @@
 namespace {
 
 const char kArchiveName[] = "tika-app-1.4.jar";
-
-class StringUTFChars
-{
-public:
-    StringUTFChars(JNIEnv* env, jstring string, const char* chars)
-        : m_env(env)
-        , m_string(string)
-        , m_chars(chars)
-    {
-    }
-    ~StringUTFChars() { m_env->ReleaseStringUTFChars(m_string, m_chars); }
-    StringUTFChars(const StringUTFChars&) = delete;
-    StringUTFChars& operator=(const StringUTFChars&) = delete;
-
-private:
-    JNIEnv* m_env;
-    jstring m_string;
-    const char* m_chars;
-};
 
 // How often the guard counts what the VM's temporary folder holds while an
 // extraction runs. Tika copies at several hundred megabytes a second, so this
@@ -147,19 +129,8 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
     if (!frame.IsPushed())
         return -1;
 
-    const std::string javaUrl = Utf8ToModifiedUtf8(url);
-    jstring urlString = env->NewStringUTF(javaUrl.c_str());
-    if (Failed(env, urlString))
-        return -1;
-
-    jclass urlClass = env->FindClass("java/net/URL");
-    if (Failed(env, urlClass))
-        return -1;
-    jmethodID urlInit = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
-    if (Failed(env, urlInit))
-        return -1;
-    jobject urlObject = env->NewObject(urlClass, urlInit, urlString);
-    if (Failed(env, urlObject))
+    jobject urlObject = NewUrl(env, url);
+    if (urlObject == nullptr)
         return -1;
     std::unique_ptr<DocumentFile> opened;
     if (!IsFetchable(env, urlObject, &opened))
@@ -186,16 +157,15 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
     if (result == nullptr)
         return -1;
 
-    const char* chars = env->GetStringUTFChars(result, nullptr);
-    if (Failed(env, chars))
+    const StringUTFChars chars(env, result);
+    if (chars.Chars() == nullptr)
         return -1;
-    const StringUTFChars release(env, result, chars);
-    std::size_t n = static_cast<std::size_t>(env->GetStringUTFLength(result));
+    std::size_t n = chars.Length();
     if (cut)
-        n = WithoutSplitCharacter(chars, n);
+        n = WithoutSplitCharacter(chars.Chars(), n);
 
     std::size_t length = 0;
-    char* buffer = ModifiedUtf8ToUtf8(chars, n, &length);
+    char* buffer = ModifiedUtf8ToUtf8(chars.Chars(), n, &length);
     if (buffer == nullptr)
         return -1;
     *text = buffer;

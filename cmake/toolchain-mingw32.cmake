@@ -1,7 +1,7 @@
 # 32-bit Windows with Debian's MinGW-w64 cross compiler, in its variant with
 # POSIX threads (g++-mingw-w64-i686-posix): the win32 variant has no std::thread.
 # The bridge, its Windows tests and, with the toolkit's Windows build
-# (scripts/build-win32-toolkit.sh, same compiler), Quarvel.exe build this way:
+# (scripts/build-win-toolkit.sh, same compiler), Quarvel.exe build this way:
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,7 +1,7 @@
 # 64-bit Windows with Debian's MinGW-w64 cross compiler, in its variant with
 # POSIX threads (g++-mingw-w64-x86-64-posix): the win32 variant has no
 # std::thread. With the toolkit's 64-bit Windows build
-# (scripts/build-win32-toolkit.sh --host x86_64-w64-mingw32, same compiler),
+# (scripts/build-win-toolkit.sh --host x86_64-w64-mingw32, same compiler),
 # Quarvel.exe for 64-bit Windows builds this way:
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake
 set(CMAKE_SYSTEM_NAME Windows)

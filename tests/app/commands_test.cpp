@@ -1,6 +1,7 @@
 // The window's commands, with the toolkit's modal dialogs driven by its
 // testing hooks. An unmet or surprising dialog expectation fails the test.
 #include "chosenpath.h"
+#include "commandline.h"
 #include "gui_test.h"
 #include "modal_hook.h"
 #include "loopback_http.h"

@@ -1,5 +1,5 @@
 // The runtime lookup, over Java homes laid out in a scratch folder.
-#include "AnalyzeJRE.h"
+#include "vm/AnalyzeJRE.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "fileurl.h"
+#include "gate/fileurl.h"
 
 #include <gtest/gtest.h>
 

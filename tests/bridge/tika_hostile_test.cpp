@@ -14,7 +14,7 @@
 #include "loopback_http.h"
 #include "resident.h"
 #include "scratch_dir.h"
-#include "vmtemp.h"
+#include "vm/vmtemp.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine_fixture.h"
 #include "loopback_http.h"
 #include "scratch_dir.h"
-#include "vmtemp.h"
+#include "vm/vmtemp.h"
 
 #include <gtest/gtest.h>
 

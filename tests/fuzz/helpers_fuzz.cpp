@@ -2,7 +2,7 @@
 // the file URL composition. Every input goes through all three, and each
 // result is held against properties that a separate, plain implementation
 // here checks. Built and run by scripts/fuzz.sh, never by the tests.
-#include "fileurl.h"
+#include "gate/fileurl.h"
 #include "mutf8.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #   wine_app.sh cases                      list the cases
 #
 # WIN32-BUILD is the Windows build's directory: the program runs in its run
-# folder stage/, and tests/win32/ holds the stand-in VM library. No 32-bit
+# folder stage/, and tests/win/ holds the stand-in VM library. No 32-bit
 # Windows Java runtime exists here; the stand-in accepts the VM's creation
 # and logs what is done to the VM on standard output.
 set -euo pipefail
@@ -43,21 +43,11 @@ export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
-scratch=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-errors=()
-fail() { errors+=("$*"); }
+# A 32-bit prefix has the one registry view.
+reg_view=/reg:32
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The engine's temporary folders in the user's temporary directory.
 temporary_folders() { (cd "$prefix/drive_c/users/$(id -un)/Temp" 2>/dev/null && ls -d quarvel-vm-* 2>/dev/null) || true; }
-expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
-expect_has() { grep -qF -- "$3" <<<"$2" || fail "$1: '$3' not in: $2"; }
-expect_lacks() { ! grep -qF -- "$3" <<<"$2" || fail "$1: '$3' unexpectedly in: $2"; }
 
 case $what in
   up)
@@ -70,7 +60,7 @@ case $what in
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     target="$prefix/drive_c/jre/bin/server"
     mkdir -p "$target"
-    cp "$build/tests/win32/fakejvm_ok.dll" "$target/jvm.dll"
+    cp "$build/tests/win/fakejvm_ok.dll" "$target/jvm.dll"
     wineserver -w
     exit 0
     ;;
@@ -125,22 +115,17 @@ U+0E01 mark 0 break 1
 U+200B mark 0 break 1
 U+1F600 mark 0 break 0'
     expect_eq "character classes" \
-      "$(cd "$scratch" && wine "$build/tests/win32/unicodeclass_probe.exe" 2>/dev/null | tr -d '\r')" \
+      "$(cd "$scratch" && wine "$build/tests/win/unicodeclass_probe.exe" 2>/dev/null | tr -d '\r')" \
       "$expected"
     ;;
   version-and-manifest)
-    source "$(dirname "${BASH_SOURCE[0]}")/wine_program.sh"
     expect_resources "$exe" "$(project_version "$build")"
     ;;
   *)
     [ -n "${DISPLAY:-}" ] || { echo "no X display" >&2; exit 1; }
     ;;
 esac
-case $what in exe-is-static-gui|icon-resource|character-classes|version-and-manifest)
-  if ((${#errors[@]})); then printf 'FAIL: %s\n' "${errors[@]}" >&2; exit 1; fi
-  echo "PASS: $what"
-  exit 0
-esac
+case $what in exe-is-static-gui|icon-resource|character-classes|version-and-manifest) report ;; esac
 
 # --- the registry ---
 reg_add() { wine reg add "$@" /f /reg:32 >/dev/null 2>&1; }
@@ -159,35 +144,6 @@ start() {
 }
 # output: what the program (the stand-in VM) wrote on standard output.
 output() { tr -d '\r' <"$scratch/out"; }
-# A 32-bit prefix has the one registry view.
-reg_view=/reg:32
-source "$(dirname "${BASH_SOURCE[0]}")/wine_program.sh"
-# window TITLE: the id of the visible window with exactly that title.
-window() {
-  local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) || true
-  [ -n "$id" ] || { fail "no window titled '$1'"; return 1; }
-  printf '%s\n' "$id"
-}
-gone() {
-  local waited=0
-  while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && ((waited < 100)); do
-    sleep 0.1; waited=$((waited + 1))
-  done
-  ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || fail "window '$1' still there"
-}
-# keys WINDOW KEY...: gives WINDOW the focus and types the keys.
-keys() {
-  local id=$1
-  shift
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.3
-  local key
-  for key in "$@"; do
-    xdotool key --clearmodifiers "$key"
-    sleep 0.3
-  done
-}
 # traced PATTERN: the first text quoted in each of Wine's trace lines that
 # hold PATTERN, decoded, each ended by a NUL.
 traced() {
@@ -215,14 +171,6 @@ box_text() {
 }
 # menus_of: the labels of the menu items the program made.
 menus_of() { traced ':trace:menu:' | tr '\0' '\n' | sort -u; }
-
-# click_close_box WINDOW: clicks the close button of the title bar that Wine
-# draws for WINDOW (its top right corner).
-click_close_box() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove "$((X + WIDTH - 13))" "$((Y + 11))" click 1
-}
 
 main_window_checks() {
   local id=$1
@@ -371,9 +319,4 @@ case $what in
     ;;
 esac
 
-if ((${#errors[@]})); then
-  printf 'FAIL: %s\n' "${errors[@]}" >&2
-  echo "--- program's standard output:" >&2; output >&2 || true
-  exit 1
-fi
-echo "PASS: $what"
+report

@@ -7,11 +7,11 @@
 # the host, the source versions and the build recipe, so a machine builds each
 # once. Prints the toolkit's prefix on standard output.
 #
-#   scripts/build-win32-toolkit.sh [--host i686-w64-mingw32|x86_64-w64-mingw32] [--print-prefix]
+#   scripts/build-win-toolkit.sh [--host i686-w64-mingw32|x86_64-w64-mingw32] [--print-prefix]
 #
 # --print-prefix only prints where the toolkit is (or would be) and exits
 # with status 1 when it has not been built yet.
-# QUARVEL_WIN32_CACHE overrides the cache root (default /var/cache/quarvel).
+# QUARVEL_WIN_CACHE overrides the cache root (default /var/cache/quarvel).
 set -euo pipefail
 
 # The versions are pinned so the build is reproducible; they are the main
@@ -73,7 +73,7 @@ if [ "$HOST" != i686-w64-mingw32 ]; then
   host_tag="-${HOST%%-*}"
 fi
 key="wx${WX_VERSION#*:}$host_tag-$(printf '%s' "$key_material" | sha256sum | cut -c1-12)"
-cache_root=${QUARVEL_WIN32_CACHE:-/var/cache/quarvel}
+cache_root=${QUARVEL_WIN_CACHE:-/var/cache/quarvel}
 prefix="$cache_root/win32-toolkit/$key"
 
 if [ -f "$prefix/.complete" ]; then
@@ -91,8 +91,8 @@ done
 
 mkdir -p "$cache_root/win32-toolkit"
 work=$(mktemp -d "$cache_root/win32-toolkit/.build-XXXXXX")
-# QUARVEL_WIN32_KEEP_FAILED=1 leaves a failed build's folder for a look.
-trap 'status=$?; if [ "$status" != 0 ] && [ "${QUARVEL_WIN32_KEEP_FAILED:-}" = 1 ]; then echo "kept $work" >&2; else rm -rf "$work"; fi' EXIT
+# QUARVEL_WIN_KEEP_FAILED=1 leaves a failed build's folder for a look.
+trap 'status=$?; if [ "$status" != 0 ] && [ "${QUARVEL_WIN_KEEP_FAILED:-}" = 1 ]; then echo "kept $work" >&2; else rm -rf "$work"; fi' EXIT
 stage="$work/prefix"
 log="$work/build.log"
 mkdir -p "$stage"
@@ -146,7 +146,7 @@ zlib_src=$(echo "$src"/zlib-*/)
 png_src=$(echo "$src"/libpng1.6-*/)
 jpeg_src=$(echo "$src"/libjpeg-turbo-*/)
 
-jobs=${QUARVEL_WIN32_JOBS:-2}
+jobs=${QUARVEL_WIN_JOBS:-2}
 cmake_cross=(
   -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=$CPU
   -DCMAKE_C_COMPILER="$CC_X" -DCMAKE_CXX_COMPILER="$CXX_X"

@@ -5,6 +5,14 @@
 
 #include <jni.h>
 
+#include <chrono>
+
+// How long one network wait (a connection, or a read that brings nothing)
+// may take. A thread blocked in such a wait can be stopped only once it
+// returns, so this also bounds how far past the deadline a stalled download
+// runs.
+constexpr std::chrono::seconds kNetworkWait{10};
+
 // Sets the system properties that make the VM safe to hand untrusted
 // documents. Gives false when any of them could not be set.
 bool SetSafeProperties(JNIEnv* env);

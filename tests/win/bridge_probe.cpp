@@ -2,7 +2,7 @@
 // wine_bridge.sh filled, and prints what came of it for the script to check.
 //   bridge_probe locate   getRuntimeDllPath: its result, the path, the locale
 //   bridge_probe engine   a Tika engine: whether its VM runs, the locale
-#include "AnalyzeJRE.h"
+#include "vm/AnalyzeJRE.h"
 #include "tika.h"
 
 #include <clocale>

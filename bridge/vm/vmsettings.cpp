@@ -1,13 +1,12 @@
 #include "vmsettings.h"
 
 #include "jnicheck.h"
-#include "tika.h"
 
 namespace {
 
-// Tika::kNetworkWait, as the URL handlers' properties spell it.
+// kNetworkWait, as the URL handlers' properties spell it.
 const char kNetworkWaitMilliseconds[] = "10000";
-static_assert(Tika::kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds disagrees");
+static_assert(kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds disagrees");
 
 // System properties that make the VM safe to hand untrusted documents,
 // set once before the first extraction.

@@ -1,8 +1,8 @@
 #include "urlcheck.h"
 
 #include "fileurl.h"
+#include "javastring.h"
 #include "jnicheck.h"
-#include "mutf8.h"
 
 #include <algorithm>
 #include <string>
@@ -19,32 +19,7 @@ bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
     auto part = static_cast<jstring>(env->CallObjectMethod(url, method));
     if (Raised(env))
         return false;
-    out->clear();
-    if (part == nullptr)
-        return true;
-    const char* chars = env->GetStringUTFChars(part, nullptr);
-    if (Failed(env, chars))
-        return false;
-    std::size_t length = 0;
-    char* utf8 = ModifiedUtf8ToUtf8(chars, std::size_t(env->GetStringUTFLength(part)), &length);
-    env->ReleaseStringUTFChars(part, chars);
-    if (utf8 == nullptr)
-        return false;
-    out->assign(utf8, length);
-    delete[] utf8;
-    return true;
-}
-
-jobject NewUrl(JNIEnv* env, jclass urlClass, const std::string& text)
-{
-    jmethodID init = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
-    if (Failed(env, init))
-        return nullptr;
-    jstring javaText = env->NewStringUTF(Utf8ToModifiedUtf8(text).c_str());
-    if (Failed(env, javaText))
-        return nullptr;
-    jobject url = env->NewObject(urlClass, init, javaText);
-    return Failed(env, url) ? nullptr : url;
+    return StringToUtf8(env, part, out);
 }
 
 bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool inJar)
@@ -63,7 +38,7 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
         const std::size_t separator = file.find("!/");
         if (separator == std::string::npos)
             return false;
-        jobject archive = NewUrl(env, env->GetObjectClass(url), file.substr(0, separator));
+        jobject archive = NewUrl(env, file.substr(0, separator).c_str());
         return archive != nullptr && Check(env, archive, opened, /*inJar=*/true);
     }
     if (protocol != "file")

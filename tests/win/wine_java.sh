@@ -49,7 +49,7 @@ export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # needs is taken only as the runtime ships it (Wine's own copies are not
 # used), as on a Windows machine where it was never installed. iphlpapi.dll
 # is the prefix's stand-in, which bridges a gap of Wine 8.0 that Java 21 and
-# later fall into (tests/win32/iphlpapi_standin.cpp). Wine's menu builder,
+# later fall into (tests/win/iphlpapi_standin.cpp). Wine's menu builder,
 # which would copy the installer's shortcut into this machine's own desktop
 # menus, does not run.
 export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n;iphlpapi=n,b;winemenubuilder.exe=d'
@@ -57,29 +57,7 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The VM says when it is destroyed: its safepoints' statistics.
 export JAVA_TOOL_OPTIONS='-Xlog:safepoint+stats=info:stdout'
 
-scratch=$(mktemp -d)
-pid=
-helpers=()
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  for helper in "${helpers[@]}"; do kill "$helper" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Failures are collected in a file: some are found in subshells.
-fail() { printf '%s\n' "$*" >>"$scratch/failures"; }
-expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
-report() {
-  if [ -s "$scratch/failures" ]; then
-    sed 's/^/FAIL: /' "$scratch/failures" >&2
-    echo "--- the program's standard output and error:" >&2
-    cat "$scratch/out" "$scratch/err" >&2 2>/dev/null || true
-    exit 1
-  fi
-  echo "PASS: $what"
-  exit 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # major RUNTIME: the runtime's major version, as its release file gives it.
 major() { sed -n 's/^JAVA_VERSION="\([0-9]*\).*/\1/p' "$1/release"; }
@@ -128,7 +106,7 @@ case $what in
     # forwards to it in its place.
     system32=$prefix/drive_c/windows/system32
     cp "$system32/iphlpapi.dll" "$system32/iphlpwine.dll"
-    cp "$build/tests/win32/iphlpapi.dll" "$system32/iphlpapi.dll"
+    cp "$build/tests/win/iphlpapi.dll" "$system32/iphlpapi.dll"
     mkdir -p "$prefix/drive_c/docs"
     wineserver -w
     echo "prefix made in $((SECONDS - started)) s"
@@ -152,33 +130,6 @@ start() {
   (cd "$stage" && exec wine Quarvel.exe "$@" >"$scratch/out" 2>"$scratch/err") &
   pid=$!
 }
-source "$(dirname "${BASH_SOURCE[0]}")/wine_program.sh"
-# window TITLE [SECONDS]: the id of the visible window with exactly that title.
-window() {
-  local id
-  id=$(timeout "${2:-90}" xdotool search --sync --onlyvisible --name "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$1")\$" \
-    2>/dev/null | head -n1) || true
-  [ -n "$id" ] || { fail "no window titled '$1'"; return 1; }
-  printf '%s\n' "$id"
-}
-gone() {
-  local waited=0
-  while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && ((waited < 100)); do
-    sleep 0.1; waited=$((waited + 1))
-  done
-}
-# keys WINDOW KEY...: gives WINDOW the focus and types the keys.
-keys() {
-  local id=$1
-  shift
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.3
-  local key
-  for key in "$@"; do
-    xdotool key --clearmodifiers "$key"
-    sleep 0.3
-  done
-}
 # type_text WINDOW TEXT: types TEXT into the focused control of WINDOW.
 type_text() {
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
@@ -192,13 +143,6 @@ view_text() {
   keys "$1" ctrl+a ctrl+c
   sleep 0.5
   xclip -o -selection clipboard >"$2" 2>/dev/null || true
-}
-# click_close_box WINDOW: clicks the close button of the title bar that Wine
-# draws for WINDOW (its top right corner).
-click_close_box() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove "$((X + WIDTH - 13))" "$((Y + 11))" click 1
 }
 # doc NAME FIXTURE: copies the fixture into the prefix as C:\docs\NAME and
 # prints that Windows path.

@@ -1,0 +1,11 @@
+#include "filename.h"
+
+std::string FileNameBytes(const wxString& path)
+{
+    return std::string(path.utf8_str());
+}
+
+wxString FileNameFromArgument(const wxString& argument)
+{
+    return argument;
+}
