@@ -38,7 +38,7 @@ PY
 }
 
 # has_icon WINDOW: whether the window manager is given an icon for it.
-has_icon() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q '_NET_WM_ICON(CARDINAL) = '; }
+has_icon() { xprop -len 16 -id "$1" _NET_WM_ICON 2>/dev/null | grep -q '_NET_WM_ICON(CARDINAL) = '; }
 
 # expect_no_dialog: no dialog of the program's comes up within 3 seconds.
 expect_no_dialog() {
