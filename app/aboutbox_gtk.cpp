@@ -1,8 +1,8 @@
 #include "aboutbox.h"
+#include "iconfile.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/iconbndl.h>
-#include <wx/log.h>
 
 #include <gtk/gtk.h>
 
@@ -27,13 +27,12 @@ gboolean CentreAboutDialog(GSignalInvocationHint*, guint, const GValue* paramete
 void ShowAboutBox(const wxAboutDialogInfo& info, const wxString& iconFile)
 {
     wxAboutDialogInfo withLogo = info;
-    {
-        // A missing icon file was reported when the window was made.
-        wxLogNull quiet;
-        const wxIconBundle icons(iconFile, wxBITMAP_TYPE_ICO);
+    // A missing or unreadable icon file was told when the window was made.
+    wxString problem;
+    const wxIconBundle icons = ReadIconBundleFile(iconFile, problem);
+    if (!icons.IsEmpty())
         withLogo.SetIcon(
             icons.GetIcon(wxSize(kLogoSize, kLogoSize), wxIconBundle::FALLBACK_NEAREST_LARGER));
-    }
     const guint show = g_signal_lookup("show", GTK_TYPE_WIDGET);
     const gulong hook = g_signal_add_emission_hook(show, 0, CentreAboutDialog, nullptr, nullptr);
     wxAboutBox(withLogo);

@@ -7,6 +7,7 @@
 #include "endingsignals.h"
 #include "filedialog.h"
 #include "filename.h"
+#include "iconfile.h"
 #include "opendialogs.h"
 #include "textprompt.h"
 #include "tika.h"
@@ -24,6 +25,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -155,9 +157,17 @@ void frmMain::DragAcceptFiles(bool accept)
 
 wxIcon frmMain::GetIconResource(const wxString& name)
 {
-    if (name == "Quarvel.ico")
-        return wxIcon(name, wxBITMAP_TYPE_ICO);
-    return wxNullIcon;
+    if (name != "Quarvel.ico")
+        return wxNullIcon;
+    // The window goes without an icon rather than stop for a message box: a
+    // missing or damaged icon file is told once, on standard error.
+    wxString problem;
+    const wxIcon icon = ReadIconFile(BesideProgramFile(name), problem);
+    if (!icon.IsOk() && !m_iconProblemTold) {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(problem.mb_str()));
+        m_iconProblemTold = true;
+    }
+    return icon;
 }
 
 void frmMain::ParseTextFromFile(const wxString& path)
@@ -277,7 +287,7 @@ void frmMain::OnMenuitemAboutClick(wxCommandEvent&)
     // the C library's locale before the catalog is asked.
     info.SetDescription(_(L"Quarvel 1.4 is Apache Tika\u2122 's Wrapper Application."));
     info.SetCopyright("Copyright (C) 2026 The Quarvel developers");
-    ShowAboutBox(info, "Quarvel.ico");
+    ShowAboutBox(info, BesideProgramFile("Quarvel.ico"));
 }
 
 void frmMain::OnDropFiles(wxDropFilesEvent& event)

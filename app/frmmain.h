@@ -103,6 +103,9 @@ private:
     // The folder of the file shown last, where Open File starts; empty
     // before any.
     wxString m_documentFolder;
+    // Whether a missing or unreadable icon file has been told already: the
+    // window reads it twice as it is made.
+    bool m_iconProblemTold = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -70,6 +70,8 @@ if $testing; then
   if [ "$(dpkg --print-architecture)" = amd64 ]; then
     packages+=(icoutils g++-mingw-w64-x86-64-posix wine64 python3-pip)
   fi
+  # The Windows installers: wixl makes them, msitools' msiinfo reads them back.
+  packages+=(wixl msitools)
 fi
 
 if $printing; then

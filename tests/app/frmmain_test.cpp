@@ -365,7 +365,7 @@ TEST(WindowIcon, LoadsOnlyItsOwnFile)
     EXPECT_FALSE(MainWindow()->GetIconResource("other").IsOk());
 }
 
-TEST(WindowIcon, MissingFileIsLoggedAsAnError)
+TEST(WindowIcon, ComesFromTheProgramsFolderWhateverTheWorkingDirectory)
 {
     class Collector : public wxLog
     {
@@ -380,15 +380,16 @@ TEST(WindowIcon, MissingFileIsLoggedAsAnError)
         }
     } collector;
 
+    // A folder without any icon file, as a user's document folder is.
     const wxString here = wxGetCwd();
     wxSetWorkingDirectory(wxFileName::GetTempDir());
     wxLog* previous = wxLog::SetActiveTarget(&collector);
-    const bool loaded = MainWindow()->GetIconResource("Quarvel.ico").IsOk();
+    const wxIcon icon = MainWindow()->GetIconResource("Quarvel.ico");
     wxLog::SetActiveTarget(previous);
     wxSetWorkingDirectory(here);
 
-    EXPECT_FALSE(loaded);
-    EXPECT_GE(collector.errors, 1);
+    EXPECT_TRUE(icon.IsOk());
+    EXPECT_EQ(collector.errors, 0);
 }
 
 // Closing the window is how a user ends the program: the window goes, and

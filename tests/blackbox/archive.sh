@@ -48,14 +48,6 @@ takes-the-archive-from-its-own-folder)
   "$QUARVEL_STAGE/quarvel" hello.pdf 2>"$scratch/stderr" &
   pid=$!
   window=$(window_titled "$scratch/elsewhere/hello.pdf")
-  # The window icon is read from the working directory, which lacks it: the
-  # toolkit says so in a message box, which goes with Return.
-  for _ in 1 2 3; do
-    sleep 1
-    message=$(find_window is_dialog) || break
-    xdotool windowfocus --sync "$message"
-    xdotool key Return
-  done
   wait_for_text "$window" "Quarvel PDF fixture"
   expect_planted_not_run
   "$XCLOSE" "$window"
@@ -85,8 +77,8 @@ takes-no-archive-through-a-folder-named-like-a-class-path)
 
 takes-the-catalogs-from-its-own-folder)
   # A Japanese catalog in the folder it is started from, whose texts the
-  # toolkit would take: its own message about the window icon, missing
-  # there, as a format that reads arguments that are not there, and a title.
+  # toolkit would take: its own message about a window icon that cannot be
+  # loaded, as a format that reads arguments that are not there, and a title.
   mkdir -p "$scratch/elsewhere/ja/LC_MESSAGES"
   cat >"$scratch/planted.po" <<'PO'
 msgid ""
@@ -106,12 +98,6 @@ PO
   sleep 2
   kill -0 "$pid" 2>/dev/null || fail "the program ended"
   ! find_window titled planted >/dev/null || fail "a window is titled from the planted catalog"
-  for _ in 1 2 3; do
-    message=$(find_window is_dialog) || break
-    xdotool windowfocus --sync "$message"
-    xdotool key Return
-    sleep 1
-  done
   "$XCLOSE" "$window"
   expect_clean_exit "after its window was closed"
   ;;

@@ -46,6 +46,8 @@ if(QUARVEL_WIN32_BUILD)
       set_tests_properties(wine.app.${case} PROPERTIES
         FIXTURES_REQUIRED wineappprefix RESOURCE_LOCK wineappprefix TIMEOUT 120)
     endforeach()
+    # The installer's case installs the program and removes it.
+    set_tests_properties(wine.app.msi-installs-and-starts PROPERTIES TIMEOUT 300)
   else()
     add_test(NAME wine.app.absent COMMAND sh -c
       "echo 'no Windows toolkit (scripts/build-win-toolkit.sh): Quarvel.exe was neither built nor tested'; exit 77")
@@ -105,5 +107,12 @@ elseif(QUARVEL_WIN64_JAVA_MAJORS)
     if(TEST wine64.java${first_major}.deadline-then-next)
       set_tests_properties(wine64.java${first_major}.deadline-then-next PROPERTIES TIMEOUT 360)
     endif()
+    # The installer's cases install and remove it, one of them twice over.
+    foreach(case IN ITEMS msi-installs-and-opens-from-another-folder msi-uninstall-leaves-nothing
+                          msi-replaces-an-older-one)
+      if(TEST wine64.java${first_major}.${case})
+        set_tests_properties(wine64.java${first_major}.${case} PROPERTIES TIMEOUT 420)
+      endif()
+    endforeach()
   endif()
 endif()

@@ -23,9 +23,9 @@ readonly DESCRIPTION='Quarvel 1.4 is Apache Tika™ '"'"'s Wrapper Application.'
 readonly COPYRIGHT='Copyright © 2026 The Quarvel developers'
 
 cases=(
-  exe-is-static-gui icon-resource character-classes no-runtime
+  exe-is-static-gui icon-resource character-classes version-and-manifest no-runtime
   window-and-menus about close-command open-file-cancel
-  close-window-destroys-vm japanese
+  close-window-destroys-vm japanese msi-installs-and-starts
 )
 
 if [ "${1:-}" = cases ]; then
@@ -38,10 +38,13 @@ stage=$build/stage
 exe=$stage/Quarvel.exe
 
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko installers.
-export WINEDLLOVERRIDES='mscoree,mshtml='
+# No Mono or Gecko installers, and no menu builder, which would copy the
+# installer's shortcut into this machine's own desktop menus.
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
+# A 32-bit prefix has the one registry view.
+reg_view=/reg:32
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The engine's temporary folders in the user's temporary directory.
 temporary_folders() { (cd "$prefix/drive_c/users/$(id -un)/Temp" 2>/dev/null && ls -d quarvel-vm-* 2>/dev/null) || true; }
@@ -115,11 +118,14 @@ U+1F600 mark 0 break 0'
       "$(cd "$scratch" && wine "$build/tests/win/unicodeclass_probe.exe" 2>/dev/null | tr -d '\r')" \
       "$expected"
     ;;
+  version-and-manifest)
+    expect_resources "$exe" "$(project_version "$build")"
+    ;;
   *)
     [ -n "${DISPLAY:-}" ] || { echo "no X display" >&2; exit 1; }
     ;;
 esac
-case $what in exe-is-static-gui|icon-resource|character-classes) report ;; esac
+case $what in exe-is-static-gui|icon-resource|character-classes|version-and-manifest) report ;; esac
 
 # --- the registry ---
 reg_add() { wine reg add "$@" /f /reg:32 >/dev/null 2>&1; }
@@ -278,6 +284,34 @@ case $what in
         'Quarvel について(&A)'; do
       grep -qxF -- "$label" <<<"$labels" || fail "no menu item '$label' among: $labels"
     done
+    ;;
+  msi-installs-and-starts)
+    # The 32-bit installer, then the installed program started from another
+    # folder, with the stand-in runtime, and removed again.
+    version=$(project_version "$build")
+    msi=$(winepath -w "$build/Quarvel-$version-x86.msi")
+    msiexec_quietly /i "$msi"
+    expect_eq "msiexec's status on installing" "$msi_status" 0
+    expect_installed "$prefix" "$version"
+    expect_shortcut_in_its_folder "$build/Quarvel-$version-x86.msi"
+    with_runtime
+    mkdir -p "$prefix/drive_c/docs"
+    (cd "$prefix/drive_c/docs" && exec wine "$INSTALLED_DIR\\Quarvel.exe" >"$scratch/out" 2>"$scratch/err") &
+    pid=$!
+    if id=$(window Quarvel); then
+      main_window_checks "$id"
+      sleep 2
+      box=$(xdotool search --onlyvisible --name '(Error|Message|Warning)$' 2>/dev/null | head -n1) || true
+      [ -z "$box" ] || fail "a box titled '$(xdotool getwindowname "$box")' is shown"
+      keys "$id" alt+F4
+    fi
+    finish
+    expect_eq "exit status" "$status" 0
+    # The installed program's own archive, whatever folder it was started in.
+    expect_has "VM creation" "$(output)" "-Djava.class.path=$INSTALLED_DIR\\tika-app-1.4.jar "
+    msiexec_quietly /x "$msi"
+    expect_eq "msiexec's status on removing" "$msi_status" 0
+    expect_eq "files left" "$(cd "$prefix/drive_c" && find . -iname '*quarvel*' | LC_ALL=C sort)" ""
     ;;
   *)
     echo "unknown case $what" >&2

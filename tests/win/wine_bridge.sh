@@ -18,6 +18,20 @@ readonly JRE='HKLM\SOFTWARE\JavaSoft\Java Runtime Environment'
 readonly FAKE_JVM='C:\jre\日本\bin\server\jvm.dll'
 readonly REFUSING_JVM='C:\jre\refusing\jvm.dll'
 readonly NO_ENTRY_JVM='C:\jre\nojvm\nojvm.dll'
+readonly UNLOADABLE_JVM='C:\jre\text\jvm.dll'
+# A runtime that records itself only under the JDK key, by its home.
+readonly JDK='HKLM\SOFTWARE\JavaSoft\JDK'
+readonly JDK_HOME='C:\jdk-17'
+# A runtime found only through java.exe on PATH; its java.exe is also linked
+# from a folder elsewhere, as an installer's javapath folder links it.
+readonly PATH_BIN='C:\path-jdk\bin'
+readonly PATH_LINK_BIN='C:\javapath'
+# A runtime whose bin folder is the working directory in one case, where
+# PATH names it relatively.
+readonly RELATIVE_BIN='relative-jdk\bin'
+# The library files that the old key's cases name: each lookup takes only a
+# library that exists.
+readonly PLAIN_JVMS=('C:\jre\7\jvm.dll' 'C:\jre\1\jvm.dll' 'C:\jre\8\jvm.dll' 'C:\jre\é\jvm.dll')
 
 cases=(
   no-base-key version-missing version-255-chars version-256-chars
@@ -26,6 +40,11 @@ cases=(
   runtimelib-unterminated runtimelib-japanese runtimelib-unconvertible
   engine-runs-vm engine-no-runtime engine-without-subkey engine-dll-missing
   engine-no-entry-point engine-vm-refuses engine-in-a-folder-the-code-page-cannot-spell
+  engine-dll-unloadable
+  jre-before-jdk jre-library-gone-then-jdk jdk-runtimelib jdk-javahome
+  jdk-runtimelib-gone-then-javahome jdk-without-library-then-path jdk-before-path
+  path-java path-java-through-link path-relative-entries-skipped
+  engine-runs-vm-from-jdk-key engine-runs-vm-from-path
 )
 
 if [ "${1:-}" = cases ]; then
@@ -44,17 +63,29 @@ unset DISPLAY WAYLAND_DISPLAY
 export LC_ALL=C.UTF-8
 
 windows_path() { printf '%s/drive_c/%s' "$prefix" "$(printf '%s' "${1#C:\\}" | tr '\\' /)"; }
+repeat() { printf "%${2}s" '' | tr ' ' "$1"; }
 
 case $what in
   up)
     wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     wineboot --init >/dev/null 2>&1
-    for dll in "$FAKE_JVM|fakejvm_ok.dll" "$REFUSING_JVM|fakejvm_refusing.dll" "$NO_ENTRY_JVM|nojvm.dll"; do
+    for dll in "$FAKE_JVM|fakejvm_ok.dll" "$REFUSING_JVM|fakejvm_refusing.dll" "$NO_ENTRY_JVM|nojvm.dll" \
+        "$JDK_HOME\bin\server\jvm.dll|fakejvm_ok.dll" "$PATH_BIN\server\jvm.dll|fakejvm_ok.dll" \
+        "C:\\$RELATIVE_BIN\server\jvm.dll|fakejvm_ok.dll"; do
       target=$(windows_path "${dll%%|*}")
       mkdir -p "$(dirname "$target")"
       cp "$programs/${dll##*|}" "$target"
     done
+    # Files that only have to be there: what the lookup checks is that they exist.
+    for file in "${PLAIN_JVMS[@]}" "C:\\$(repeat a 244)\jvm.dll" "$PATH_BIN\java.exe" \
+        "C:\\$RELATIVE_BIN\java.exe" "$UNLOADABLE_JVM"; do
+      target=$(windows_path "$file")
+      mkdir -p "$(dirname "$target")"
+      echo 'not a program' >"$target"
+    done
+    mkdir -p "$(windows_path "$PATH_LINK_BIN")"
+    ln -s "$(windows_path "$PATH_BIN\java.exe")" "$(windows_path "$PATH_LINK_BIN\java.exe")"
     wineserver -w
     exit 0
     ;;
@@ -69,7 +100,10 @@ esac
 reg_add() { wine reg add "$@" /f /reg:32 >/dev/null 2>&1; }
 version() { reg_add "$JRE" /v CurrentVersion /d "$1"; }
 runtime_lib() { reg_add "$JRE\\$1" /v RuntimeLib /d "$2"; }
-repeat() { printf "%${2}s" '' | tr ' ' "$1"; }
+# jdk VALUE DATA: a value of the JDK key's version 17, which is the current one.
+jdk() { reg_add "$JDK" /v CurrentVersion /d 17; reg_add "$JDK\\17" /v "$1" /d "$2"; }
+# The line that names a runtime found after the old key.
+told() { printf 'Java runtime: %s, found through %s\n' "$1" "$2"; }
 
 # --- what the probe prints ---
 hex_cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -v -tx1 | tr -d ' \n'; }
@@ -116,8 +150,10 @@ deadline_guard() {
   printf 'AttachCurrentThreadAsDaemon\nAddCapabilities can_signal_thread can_suspend can_get_thread_cpu_time can_get_bytecodes\n'
 }
 
-# Every case starts from a registry without any Java runtime.
+# Every case starts from a registry without any Java runtime, and a PATH
+# without java.exe.
 wine reg delete 'HKLM\SOFTWARE\JavaSoft' /f /reg:32 >/dev/null 2>&1 || true
+search_path=
 
 mode=locate
 errors=()
@@ -194,9 +230,76 @@ case $what in
     version 1.8
     expected=$(engine_unavailable C) errors=("Cannot open RuntimeLib registory!" "create_vm: NG") ;;
   engine-dll-missing)
+    # A library that is not there is no runtime: the lookup goes on past it.
     mode=engine
     version 1.8; runtime_lib 1.8 'C:\jre\missing\jvm.dll'
+    expected=$(engine_unavailable C) errors=("create_vm: NG") ;;
+  engine-dll-unloadable)
+    mode=engine
+    version 1.8; runtime_lib 1.8 "$UNLOADABLE_JVM"
     expected=$(engine_unavailable Japanese_Japan.932) errors=("create_vm: NG") ;;
+  jre-before-jdk)
+    # Both keys name a runtime: the old key's is taken, silently.
+    version 1.8; runtime_lib 1.8 "$FAKE_JVM"; jdk JavaHome "$JDK_HOME"
+    expected=$(found "$FAKE_JVM") ;;
+  jre-library-gone-then-jdk)
+    # A removed runtime's key is left behind, naming a library that is gone.
+    version 1.8; runtime_lib 1.8 'C:\jre\removed\jvm.dll'; jdk JavaHome "$JDK_HOME"
+    expected=$(found "$JDK_HOME\bin\server\jvm.dll")
+    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")") ;;
+  jdk-runtimelib)
+    jdk RuntimeLib "$JDK_HOME\bin\server\jvm.dll"
+    expected=$(found "$JDK_HOME\bin\server\jvm.dll")
+    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (RuntimeLib)")") ;;
+  jdk-javahome)
+    jdk JavaHome "$JDK_HOME"
+    expected=$(found "$JDK_HOME\bin\server\jvm.dll")
+    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")") ;;
+  jdk-runtimelib-gone-then-javahome)
+    jdk RuntimeLib 'C:\jdk-old\bin\server\jvm.dll'; jdk JavaHome "$JDK_HOME"
+    expected=$(found "$JDK_HOME\bin\server\jvm.dll")
+    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")") ;;
+  jdk-without-library-then-path)
+    jdk JavaHome 'C:\jre'
+    search_path="$PATH_BIN"
+    expected=$(found "$PATH_BIN\server\jvm.dll")
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
+  jdk-before-path)
+    jdk JavaHome "$JDK_HOME"
+    search_path="$PATH_BIN"
+    expected=$(found "$JDK_HOME\bin\server\jvm.dll")
+    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")") ;;
+  path-java)
+    search_path="$PATH_BIN"
+    expected=$(found "$PATH_BIN\server\jvm.dll")
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
+  path-java-through-link)
+    # The link's folder has no server\ of its own: the one beside the file
+    # it links to is taken.
+    search_path="$PATH_LINK_BIN"
+    expected=$(found "$PATH_BIN\server\jvm.dll")
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
+  path-relative-entries-skipped)
+    # Relative entries name folders under the working directory, which is a
+    # runtime's bin folder here: the absolute entry after them is taken.
+    search_path=".;bin;C:.;..\\bin;$PATH_BIN"
+    in_folder="C:\\$RELATIVE_BIN"
+    expected=$(found "$PATH_BIN\server\jvm.dll")
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
+  engine-runs-vm-from-jdk-key)
+    mode=engine
+    jdk JavaHome "$JDK_HOME"
+    expected=$(vm_created; safe_properties; deadline_guard
+               printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
+               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted')
+    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")") ;;
+  engine-runs-vm-from-path)
+    mode=engine
+    search_path="$PATH_BIN"
+    expected=$(vm_created; safe_properties; deadline_guard
+               printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
+               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted')
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
   engine-no-entry-point)
     mode=engine
     version 1.8; runtime_lib 1.8 "$NO_ENTRY_JVM"
@@ -223,7 +326,10 @@ fi
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 status=0
-wine "${probe:-$programs/bridge_probe.exe}" "$mode" >"$out" 2>"$err" || status=$?
+# WINEPATH is put in front of the prefix's own PATH, which holds no java.exe.
+probe_unix=$(realpath "${probe:-$programs/bridge_probe.exe}")
+(cd "$(windows_path "${in_folder:-C:\\}")" &&
+  WINEPATH=${search_path:-} wine "$probe_unix" "$mode" >"$out" 2>"$err") || status=$?
 
 failed=0
 if [ "$status" -ne 0 ]; then

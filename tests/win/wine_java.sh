@@ -12,13 +12,15 @@
 #   wine_java.sh cases                              list the cases
 #
 # WIN64-BUILD is the 64-bit Windows build's directory (the program runs in its
-# run folder stage/); a RUNTIME is an unpacked runtime for 64-bit Windows
+# run folder stage/, or installed from its installer Quarvel-<version>-x64.msi
+# there); a RUNTIME is an unpacked runtime for 64-bit Windows
 # (scripts/fetch-win-java.sh).
 # Needs QUARVEL_STAGE (the Linux run folder), QUARVEL_FIXTURES, EXTRACTTEXT
 # (the Linux engine's text of a file, to compare with) and HTTPSERVE.
 set -euo pipefail
 
 readonly JRE='HKLM\SOFTWARE\JavaSoft\Java Runtime Environment'
+readonly JDK='HKLM\SOFTWARE\JavaSoft\JDK'
 # Where each runtime lies in the prefix: the second one's folder has Japanese
 # letters in its name, which the registry's path carries through the locale
 # conversions of the lookup and of the loading.
@@ -29,6 +31,9 @@ cases=(
   command-line-text command-line-pdf command-line-docx
   open-file-dialog open-url non-ascii-path runtime-in-japanese-folder
   deadline-then-next close-button-destroys-vm close-command
+  runtime-under-jdk-key runtime-on-path version-and-manifest
+  msi-installs-and-opens-from-another-folder msi-uninstall-leaves-nothing
+  msi-replaces-an-older-one
 )
 
 if [ "${1:-}" = cases ]; then
@@ -44,8 +49,10 @@ export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # needs is taken only as the runtime ships it (Wine's own copies are not
 # used), as on a Windows machine where it was never installed. iphlpapi.dll
 # is the prefix's stand-in, which bridges a gap of Wine 8.0 that Java 21 and
-# later fall into (tests/win/iphlpapi_standin.cpp).
-export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n;iphlpapi=n,b'
+# later fall into (tests/win/iphlpapi_standin.cpp). Wine's menu builder,
+# which would copy the installer's shortcut into this machine's own desktop
+# menus, does not run.
+export WINEDLLOVERRIDES='mscoree,mshtml=;vcruntime140,vcruntime140_1,msvcp140=n;iphlpapi=n,b;winemenubuilder.exe=d'
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The VM says when it is destroyed: its safepoints' statistics.
 export JAVA_TOOL_OPTIONS='-Xlog:safepoint+stats=info:stdout'
@@ -63,6 +70,15 @@ register() {
   reg64 delete 'HKLM\SOFTWARE\JavaSoft' /f || true
   reg64 add "$JRE" /v CurrentVersion /d "$version" /f
   reg64 add "$JRE\\$version" /v RuntimeLib /d "C:\\$windows_dir\\bin\\server\\jvm.dll" /f
+}
+# register_jdk DIR: the runtime under C:\DIR is recorded only under the JDK
+# key, by its home, as a current JDK's installer records it.
+register_jdk() {
+  local windows_dir=${1//\//\\} version
+  version=$(major "$runtime")
+  reg64 delete 'HKLM\SOFTWARE\JavaSoft' /f || true
+  reg64 add "$JDK" /v CurrentVersion /d "$version" /f
+  reg64 add "$JDK\\$version" /v JavaHome /d "C:\\$windows_dir" /f
 }
 
 case $what in
@@ -166,6 +182,25 @@ close_window() {
   expect_eq "exit status" "$status" 0
 }
 vm_destroyed() { tr -d '\r' <"$scratch/out" | grep -q 'Maximum sync time'; }
+# expect_told SOURCE: standard error names the runtime found through SOURCE.
+expect_told() {
+  tr -d '\r' <"$scratch/err" | grep -qF "found through $1" ||
+    fail "standard error does not say that the runtime was found through $1"
+}
+# expect_no_message_box: no box of the program's says anything (an error
+# about its icon, the missing runtime).
+expect_no_message_box() {
+  local box
+  box=$(xdotool search --onlyvisible --name '(Error|Message|Warning)$' 2>/dev/null | head -n1) || true
+  [ -z "$box" ] || fail "a box titled '$(xdotool getwindowname "$box")' is shown"
+}
+# registry_mentions: every line of the whole registry that names Quarvel or
+# its installer's upgrade code (packed, as Windows Installer keeps it).
+registry_mentions() {
+  wine regedit /E "$(winepath -w "$scratch/registry.reg")" >/dev/null 2>&1
+  iconv -f UTF-16 -t UTF-8 "$scratch/registry.reg" | tr -d '\r' |
+    grep -iE 'quarvel|EE8CE690CC734F34DB366C465CDA8D50' | LC_ALL=C sort || true
+}
 
 case $what in
   command-line-text|command-line-pdf|command-line-docx)
@@ -275,6 +310,99 @@ case $what in
       # File, Close ends the process at once: the VM is not destroyed.
       ! vm_destroyed || fail "the VM was destroyed"
     fi
+    ;;
+  runtime-under-jdk-key)
+    # Java 9 and later: no Java Runtime Environment key, only the JDK's.
+    register_jdk "$installed"
+    path=$(doc hello.pdf hello.pdf)
+    start "$path"
+    if id=$(window "$path"); then
+      expect_document "$id" "$path" hello.pdf
+      close_window "$id"
+    fi
+    expect_told "HKLM\\SOFTWARE\\JavaSoft\\JDK\\$(major "$runtime") (JavaHome)"
+    ;;
+  runtime-on-path)
+    # No key at all: the runtime's bin folder is on PATH, as an installer
+    # that records no key leaves it.
+    reg64 delete 'HKLM\SOFTWARE\JavaSoft' /f || true
+    export WINEPATH="C:\\${installed//\//\\}\\bin"
+    path=$(doc hello.pdf hello.pdf)
+    start "$path"
+    if id=$(window "$path"); then
+      expect_document "$id" "$path" hello.pdf
+      close_window "$id"
+    fi
+    expect_told "java.exe on PATH (C:\\${installed//\//\\}\\bin\\java.exe)"
+    ;;
+  version-and-manifest)
+    expect_resources "$stage/Quarvel.exe" "$(project_version "$build")"
+    ;;
+  msi-installs-and-opens-from-another-folder)
+    # Installed from its installer, then started as "Open with" starts it:
+    # the command the installer registered, with a PDF for %1, in the PDF's
+    # folder, with a runtime that only the JDK key records.
+    version=$(project_version "$build")
+    msiexec_quietly /i "$(winepath -w "$build/Quarvel-$version-x64.msi")"
+    expect_eq "msiexec's status" "$msi_status" 0
+    expect_installed "$prefix" "$version"
+    expect_shortcut_in_its_folder "$build/Quarvel-$version-x64.msi"
+    register_jdk "$installed"
+    path=$(doc hello.pdf hello.pdf)
+    command=$(reg_value "$OPEN_WITH\\shell\\open\\command" '')
+    expect_eq "Open with's command" "$command" "\"$INSTALLED_DIR\\Quarvel.exe\" \"%1\""
+    (cd "$prefix/drive_c/docs" && exec wine "$INSTALLED_DIR\\Quarvel.exe" "$path" \
+      >"$scratch/out" 2>"$scratch/err") &
+    pid=$!
+    if id=$(window "$path"); then
+      expect_document "$id" "$path" hello.pdf
+      expect_no_message_box
+      close_window "$id"
+    fi
+    msiexec_quietly /x "$(winepath -w "$build/Quarvel-$version-x64.msi")"
+    ;;
+  msi-uninstall-leaves-nothing)
+    version=$(project_version "$build")
+    msi=$(winepath -w "$build/Quarvel-$version-x64.msi")
+    registry_mentions >"$scratch/before"
+    msiexec_quietly /i "$msi"
+    expect_eq "msiexec's status on installing" "$msi_status" 0
+    expect_installed "$prefix" "$version"
+    msiexec_quietly /x "$msi"
+    expect_eq "msiexec's status on removing" "$msi_status" 0
+    left=$(cd "$prefix/drive_c" && find . -iname '*quarvel*' | LC_ALL=C sort)
+    expect_eq "files left" "$left" ""
+    registry_mentions >"$scratch/after"
+    expect_eq "registry left" "$(diff "$scratch/before" "$scratch/after" || true)" ""
+    for type in $OPEN_WITH_TYPES; do
+      ! wine reg query "HKLM\\Software\\Classes\\$type\\OpenWithProgids" /v Quarvel.Document /reg:64 \
+        >/dev/null 2>&1 || fail "$type still lists Quarvel.Document"
+    done
+    for key in "$OPEN_WITH" 'HKLM\Software\Classes\Quarvel.Document'; do
+      ! wine reg query "$key" /reg:64 >/dev/null 2>&1 || fail "$key is still there"
+    done
+    expect_eq "uninstall entries left" "$(uninstall_entries)" ""
+    ;;
+  msi-replaces-an-older-one)
+    # An older installer, then this one: one Quarvel is left, this one; the
+    # older installer is then refused and changes nothing.
+    version=$(project_version "$build")
+    msi=$(winepath -w "$build/Quarvel-$version-x64.msi")
+    bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/package-msi.sh" --version 0.9.0 "$stage" "$scratch" \
+      >/dev/null 2>"$scratch/package-msi.err" || fail "no older installer: $(cat "$scratch/package-msi.err")"
+    older=$(winepath -w "$scratch/Quarvel-0.9.0-x64.msi")
+    msiexec_quietly /i "$older"
+    expect_eq "msiexec's status on installing 0.9.0" "$msi_status" 0
+    msiexec_quietly /i "$msi"
+    expect_eq "msiexec's status on installing $version" "$msi_status" 0
+    expect_installed "$prefix" "$version"
+    msiexec_quietly /i "$older"
+    [ "$msi_status" != 0 ] || fail "the older installer ran over the newer one"
+    expect_installed "$prefix" "$version"
+    msiexec_quietly /x "$msi"
+    expect_eq "msiexec's status on removing" "$msi_status" 0
+    expect_eq "uninstall entries left" "$(uninstall_entries)" ""
+    expect_eq "files left" "$(cd "$prefix/drive_c" && find . -iname '*quarvel*' | LC_ALL=C sort)" ""
     ;;
   *)
     echo "unknown case $what" >&2
