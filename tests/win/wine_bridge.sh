@@ -289,17 +289,19 @@ case $what in
   engine-runs-vm-from-jdk-key)
     mode=engine
     jdk JavaHome "$JDK_HOME"
-    expected=$(vm_created; safe_properties; deadline_guard
+    expected=$(vm_created; safe_properties; engine_thread; deadline_guard
                printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
-               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted')
-    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")") ;;
+               printf 'DisposeEnvironment\nDetachCurrentThread daemon\nDestroyJavaVM\nengine deleted')
+    errors=("$(told "$JDK_HOME\bin\server\jvm.dll" "$JDK\17 (JavaHome)")")
+    start_detached=1 ;;
   engine-runs-vm-from-path)
     mode=engine
     search_path="$PATH_BIN"
-    expected=$(vm_created; safe_properties; deadline_guard
+    expected=$(vm_created; safe_properties; engine_thread; deadline_guard
                printf 'isExistJRE 1\nlocale Japanese_Japan.932\n'
-               printf 'DisposeEnvironment\nDetachCurrentThread\nDestroyJavaVM\nengine deleted')
-    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")") ;;
+               printf 'DisposeEnvironment\nDetachCurrentThread daemon\nDestroyJavaVM\nengine deleted')
+    errors=("$(told "$PATH_BIN\server\jvm.dll" "java.exe on PATH ($PATH_BIN\java.exe)")")
+    start_detached=1 ;;
   engine-no-entry-point)
     mode=engine
     version 1.8; runtime_lib 1.8 "$NO_ENTRY_JVM"
