@@ -8,6 +8,7 @@
 #include "commandline.h"
 #include "quarvelapp.h"
 #include "vm/vmstart.h"
+#include "vm/vmtemp.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -53,5 +54,10 @@ int main(int argc, char** argv)
     // toolkit sets it, and the VM sees the environment's, as when each ran
     // alone.
     StartJavaVmEarly();
-    return wxEntry(argc, wideArgv.data());
+    const int status = wxEntry(argc, wideArgv.data());
+    // A start that no window took (the display could not be opened) is
+    // waited for, and its temporary folder removed.
+    FinishJavaVmStart();
+    TakeStartedJavaVm();
+    return status;
 }

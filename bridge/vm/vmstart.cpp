@@ -18,6 +18,7 @@ namespace {
 
 const char kArchiveName[] = "tika-app-1.4.jar";
 
+
 // The one start of the process's one VM.
 struct Start
 {
@@ -28,20 +29,16 @@ struct Start
     bool vmReady = false;   // and the VM, if any, is made safe or found wanting
     StartedJavaVm made;     // complete once vmReady
     std::thread thread;
-
-    // A process that ends before the engine took the VM (the display could
-    // not be opened) waits for the thread, which must not outlive this.
-    ~Start()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
 };
 
+// Kept for the process's life, and never waited for at its exit: until the
+// program takes SIGHUP, SIGINT and SIGTERM over, the VM ends the process
+// itself on them, and its exit runs on a thread of the VM's own that holds
+// every Java thread, the start's included, at a safepoint for good.
 Start& TheStart()
 {
-    static Start start;
-    return start;
+    static Start* const start = new Start;
+    return *start;
 }
 
 JNIEnv* CreateVm(JavaVM** vm, const VmTempFolder& temp)
@@ -131,14 +128,14 @@ void Run(Start& start)
     }
     start.changed.notify_all();
 
-    if (env == nullptr)
-        return;
-    if (safe) {
-        TuneRunningVm(env);
-        LoadTikaFacade(env);
+    if (env != nullptr) {
+        if (safe) {
+            TuneRunningVm(env);
+            LoadTikaFacade(env);
+        }
+        // The engine attaches its own thread; this one ends.
+        vm->DetachCurrentThread();
     }
-    // The engine attaches its own thread; this one ends.
-    vm->DetachCurrentThread();
 }
 
 } // namespace
