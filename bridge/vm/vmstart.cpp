@@ -79,12 +79,57 @@ void CopyEnvironmentIntoJava(JNIEnv* env)
     Raised(env);
 }
 
-// Apache Tika's facade builds its registry of parsers as it is made: the first
-// one loads and initialises some hundreds of classes from the archive, most
-// of what a first extraction waits for before its document is even opened.
-// One is made here and dropped; the lookups of ParseToString load the classes
-// of the parse itself. Without the archive nothing is loaded, and the
-// engine's extractions fail as they would anyway.
+// Apache Tika's facade, as it is made, reads Tika's registry of media types
+// (an XML file of some thousand types, read once per process) and makes
+// every parser Tika has (some hundreds of classes from the archive): most of
+// what a first extraction waits for before its document is even opened.
+// The two halves are loaded on two threads, each about as long as the other;
+// then one facade is made and dropped, and the lookups of ParseToString load
+// the classes of the parse itself. Without the archive nothing is loaded,
+// and the engine's extractions fail as they would anyway.
+void LoadMediaTypes(JNIEnv* env)
+{
+    LocalFrame frame(env, 4);
+    if (!frame.IsPushed())
+        return;
+    jclass typesClass = env->FindClass("org/apache/tika/mime/MimeTypes");
+    if (Failed(env, typesClass))
+        return;
+    jmethodID getDefault = env->GetStaticMethodID(typesClass, "getDefaultMimeTypes",
+                                                  "()Lorg/apache/tika/mime/MimeTypes;");
+    if (Failed(env, getDefault))
+        return;
+    env->CallStaticObjectMethod(typesClass, getDefault);
+    Raised(env);
+}
+
+// The parsers are made with a registry of their own, an empty one: the
+// default registry is the media types', which the other thread is reading.
+void LoadParsers(JNIEnv* env)
+{
+    LocalFrame frame(env, 8);
+    if (!frame.IsPushed())
+        return;
+    jclass registryClass = env->FindClass("org/apache/tika/mime/MediaTypeRegistry");
+    if (Failed(env, registryClass))
+        return;
+    jmethodID registryInit = env->GetMethodID(registryClass, "<init>", "()V");
+    if (Failed(env, registryInit))
+        return;
+    jobject registry = env->NewObject(registryClass, registryInit);
+    if (Failed(env, registry))
+        return;
+    jclass parserClass = env->FindClass("org/apache/tika/parser/DefaultParser");
+    if (Failed(env, parserClass))
+        return;
+    jmethodID parserInit =
+        env->GetMethodID(parserClass, "<init>", "(Lorg/apache/tika/mime/MediaTypeRegistry;)V");
+    if (Failed(env, parserInit))
+        return;
+    env->NewObject(parserClass, parserInit, registry);
+    Raised(env);
+}
+
 void LoadTikaFacade(JNIEnv* env)
 {
     LocalFrame frame(env, 16);
@@ -103,6 +148,66 @@ void LoadTikaFacade(JNIEnv* env)
     if (Failed(env, tika))
         return;
     const ParseToString parse(env, tika);
+}
+
+// Attaches the calling thread to `vm` for good, named `name`, with the
+// application's class loader as its context class loader, as
+// AttachEngineThread() tells.
+JNIEnv* AttachJavaThread(JavaVM* vm, const char* name)
+{
+    JavaVMAttachArgs args;
+    args.version = JNI_VERSION_1_6;
+    args.name = const_cast<char*>(name);
+    args.group = nullptr;
+    JNIEnv* env = nullptr;
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK)
+        return nullptr;
+
+    LocalFrame frame(env, 8);
+    if (!frame.IsPushed())
+        return nullptr;
+    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    if (Failed(env, loaderClass))
+        return nullptr;
+    jmethodID getSystemClassLoader =
+        env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+    if (Failed(env, getSystemClassLoader))
+        return nullptr;
+    jobject loader = env->CallStaticObjectMethod(loaderClass, getSystemClassLoader);
+    if (Failed(env, loader))
+        return nullptr;
+    jclass threadClass = env->FindClass("java/lang/Thread");
+    if (Failed(env, threadClass))
+        return nullptr;
+    jmethodID currentThread =
+        env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
+    if (Failed(env, currentThread))
+        return nullptr;
+    jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
+    if (Failed(env, thread))
+        return nullptr;
+    jmethodID setContextClassLoader =
+        env->GetMethodID(threadClass, "setContextClassLoader", "(Ljava/lang/ClassLoader;)V");
+    if (Failed(env, setContextClassLoader))
+        return nullptr;
+    env->CallVoidMethod(thread, setContextClassLoader, loader);
+    if (Raised(env))
+        return nullptr;
+    return env;
+}
+
+// The start's second thread: Tika's logging and the VM's idle heap, then
+// Tika's parsers, while the start's own thread reads the media types.
+void TuneAndLoadParsers(JavaVM* vm)
+{
+    JNIEnv* env = AttachJavaThread(vm, "Quarvel start");
+    if (env != nullptr) {
+        TuneRunningVm(env);
+        LoadParsers(env);
+    }
+    // Also after a failure that left the thread attached: an attached thread
+    // would hold the VM's end for ever.
+    vm->DetachCurrentThread();
 }
 
 void Run(Start& start)
@@ -130,7 +235,9 @@ void Run(Start& start)
 
     if (env != nullptr) {
         if (safe) {
-            TuneRunningVm(env);
+            std::thread beside(TuneAndLoadParsers, vm);
+            LoadMediaTypes(env);
+            beside.join();
             LoadTikaFacade(env);
         }
         // The engine attaches its own thread; this one ends.
@@ -176,44 +283,5 @@ void FinishJavaVmStart()
 
 JNIEnv* AttachEngineThread(JavaVM* vm)
 {
-    char name[] = "main";
-    JavaVMAttachArgs args;
-    args.version = JNI_VERSION_1_6;
-    args.name = name;
-    args.group = nullptr;
-    JNIEnv* env = nullptr;
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK)
-        return nullptr;
-
-    LocalFrame frame(env, 8);
-    if (!frame.IsPushed())
-        return nullptr;
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    if (Failed(env, loaderClass))
-        return nullptr;
-    jmethodID getSystemClassLoader =
-        env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    if (Failed(env, getSystemClassLoader))
-        return nullptr;
-    jobject loader = env->CallStaticObjectMethod(loaderClass, getSystemClassLoader);
-    if (Failed(env, loader))
-        return nullptr;
-    jclass threadClass = env->FindClass("java/lang/Thread");
-    if (Failed(env, threadClass))
-        return nullptr;
-    jmethodID currentThread =
-        env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-    if (Failed(env, currentThread))
-        return nullptr;
-    jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
-    if (Failed(env, thread))
-        return nullptr;
-    jmethodID setContextClassLoader =
-        env->GetMethodID(threadClass, "setContextClassLoader", "(Ljava/lang/ClassLoader;)V");
-    if (Failed(env, setContextClassLoader))
-        return nullptr;
-    env->CallVoidMethod(thread, setContextClassLoader, loader);
-    if (Raised(env))
-        return nullptr;
-    return env;
+    return AttachJavaThread(vm, "main");
 }

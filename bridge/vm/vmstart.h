@@ -27,8 +27,8 @@ struct StartedJavaVm
 // thread it makes the VM's temporary folder, finds the runtime, loads its
 // library, creates the VM with "tika-app-1.4.jar" beside the program as its
 // class path, sets the VM's system properties for untrusted documents and
-// its tuning, and loads Apache Tika's facade with its parsers; then the
-// thread leaves the VM.
+// its tuning, and loads Apache Tika's facade with its media types and
+// parsers, the two on two threads at once; then both threads leave the VM.
 //
 // Returns once the VM's creation has ended, and with it every change the
 // start makes to the process's locale and environment, and Java's reading of

@@ -28,9 +28,23 @@ jint JNICALL DestroyJavaVM(JavaVM*)
     return JNI_OK;
 }
 
-void Say(const char* what)
+// What the calling thread is to the VM, for telling apart the threads that
+// leave it: "creator", the name it attached with, or "daemon".
+thread_local std::string t_thread = "unattached";
+
+// Whether the calling thread attached under a name of its own other than the
+// engine's "main": such a thread works beside the others, and its lines fall
+// among theirs at times of its own.
+bool IsApart()
 {
-    std::printf("%s\n", what);
+    return t_thread != "unattached" && t_thread != "creator" && t_thread != "daemon" &&
+           t_thread != "main";
+}
+
+// Prints a line; one said on a thread apart starts with the thread's name.
+void Say(const std::string& what)
+{
+    std::printf("%s%s\n", IsApart() ? (t_thread + ": ").c_str() : "", what.c_str());
     std::fflush(stdout);
 }
 
@@ -52,7 +66,7 @@ jvmtiError JNICALL AddCapabilities(jvmtiEnv*, const jvmtiCapabilities* capabilit
     const jvmtiCapabilities none{};
     if (std::memcmp(&rest, &none, sizeof none) != 0)
         said += " other";
-    Say(said.c_str());
+    Say(said);
     return JVMTI_ERROR_NONE;
 }
 
@@ -75,15 +89,11 @@ _jvmtiEnv fakeTool{&kToolInterface};
 
 JNIEnv* TheEnv();
 
-// What the calling thread is to the VM, for telling apart the threads that
-// leave it: "creator", the name it attached with, or "daemon".
-thread_local std::string t_thread = "unattached";
-
 jint JNICALL AttachCurrentThread(JavaVM*, void** env, void* args)
 {
     const auto* attach = static_cast<const JavaVMAttachArgs*>(args);
     t_thread = attach != nullptr && attach->name != nullptr ? attach->name : "(no name)";
-    Say(("AttachCurrentThread " + t_thread).c_str());
+    Say(IsApart() ? "AttachCurrentThread" : "AttachCurrentThread " + t_thread);
     *env = TheEnv();
     return JNI_OK;
 }
@@ -98,7 +108,7 @@ jint JNICALL AttachCurrentThreadAsDaemon(JavaVM*, void** env, void*)
 
 jint JNICALL DetachCurrentThread(JavaVM*)
 {
-    Say(("DetachCurrentThread " + t_thread).c_str());
+    Say(IsApart() ? "DetachCurrentThread" : "DetachCurrentThread " + t_thread);
     t_thread = "unattached";
     return JNI_OK;
 }
@@ -187,9 +197,8 @@ jobject JNICALL CallStaticObjectMethodV(JNIEnv*, jclass type, jmethodID method, 
 // Thread.setContextClassLoader, on the object that Thread.currentThread() gave.
 void JNICALL CallVoidMethodV(JNIEnv*, jobject object, jmethodID method, va_list)
 {
-    std::printf("%s.%s\n", reinterpret_cast<const char*>(object),
-                reinterpret_cast<const char*>(method));
-    std::fflush(stdout);
+    Say(std::string(reinterpret_cast<const char*>(object)) + "." +
+        reinterpret_cast<const char*>(method));
 }
 
 jboolean JNICALL ExceptionCheck(JNIEnv*)

@@ -139,7 +139,8 @@ safe_properties() {
 
 # The engine's thread joining the VM. The thread that created it leaves it
 # once Tika's classes are loaded, beside the engine's own work: that line is
-# counted apart (start_detached).
+# counted apart (start_detached), and so are the lines of the start's second
+# thread.
 engine_thread() {
   printf 'AttachCurrentThread main\njava/lang/Thread.setContextClassLoader\n'
 }
@@ -353,12 +354,23 @@ if [ "${probe_folder:-}" = SHORT-NAME ]; then
 fi
 detached=$(grep -c '^DetachCurrentThread creator$' <<<"$actual" || true)
 actual=$(grep -v '^DetachCurrentThread creator$' <<<"$actual" || true)
+# The start's second thread, which loads Tika's parsers beside the creating
+# one, says its lines at times of its own, each after its name: they are
+# taken apart, in their own order.
+beside=$(sed -n 's/^Quarvel start: //p' <<<"$actual")
+actual=$(grep -v '^Quarvel start: ' <<<"$actual" || true)
+expected_beside=$(if [ "${start_detached:-0}" -eq 1 ]; then
+  printf 'AttachCurrentThread\njava/lang/Thread.setContextClassLoader\nDetachCurrentThread'; fi)
 if [ "$actual" != "$expected" ]; then
   printf 'standard output:\n%s\nexpected:\n%s\n' "$actual" "$expected"
   failed=1
 fi
 if [ "$detached" -ne "${start_detached:-0}" ]; then
   echo "the VM's creating thread left it $detached times, expected ${start_detached:-0}"
+  failed=1
+fi
+if [ "$beside" != "$expected_beside" ]; then
+  printf "the start's second thread said:\n%s\nexpected:\n%s\n" "$beside" "$expected_beside"
   failed=1
 fi
 # perror adds ": " and the text of errno, which is not ours to check.
