@@ -48,12 +48,5 @@ jobject NewUrl(JNIEnv* env, const char* utf8)
     jstring text = NewStringFromUtf8(env, utf8);
     if (text == nullptr)
         return nullptr;
-    jclass urlClass = env->FindClass("java/net/URL");
-    if (Failed(env, urlClass))
-        return nullptr;
-    jmethodID init = env->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V");
-    if (Failed(env, init))
-        return nullptr;
-    jobject url = env->NewObject(urlClass, init, text);
-    return Failed(env, url) ? nullptr : url;
+    return NewJavaObject(env, "java/net/URL", "(Ljava/lang/String;)V", text);
 }

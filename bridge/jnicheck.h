@@ -23,6 +23,45 @@ inline bool Failed(JNIEnv* env, const void* result)
     return Raised(env) || result == nullptr;
 }
 
+// Calls the static method `name` of the class `className` (slashes between
+// its parts) that gives an object; null when the class or the method is not
+// there, or the call raised or gave null. Its local references stay in the
+// caller's frame.
+template <typename... Args>
+jobject CallStaticObject(JNIEnv* env, const char* className, const char* name,
+                         const char* signature, Args... args)
+{
+    jclass type = env->FindClass(className);
+    if (Failed(env, type))
+        return nullptr;
+    jmethodID method = env->GetStaticMethodID(type, name, signature);
+    if (Failed(env, method))
+        return nullptr;
+    jobject result = env->CallStaticObjectMethod(type, method, args...);
+    return Failed(env, result) ? nullptr : result;
+}
+
+// Makes an object of the class `className` with its constructor of
+// `signature`; null when either is not there or the constructor raised.
+template <typename... Args>
+jobject NewJavaObject(JNIEnv* env, const char* className, const char* signature, Args... args)
+{
+    jclass type = env->FindClass(className);
+    if (Failed(env, type))
+        return nullptr;
+    jmethodID constructor = env->GetMethodID(type, "<init>", signature);
+    if (Failed(env, constructor))
+        return nullptr;
+    jobject made = env->NewObject(type, constructor, args...);
+    return Failed(env, made) ? nullptr : made;
+}
+
+// The calling thread's java.lang.Thread, or null.
+inline jobject CurrentJavaThread(JNIEnv* env)
+{
+    return CallStaticObject(env, "java/lang/Thread", "currentThread", "()Ljava/lang/Thread;");
+}
+
 // The GUI thread never returns to Java, so local references would live until
 // the VM dies: the bridge's JNI work runs in local frames of its own, popped
 // on every way out.

@@ -132,14 +132,8 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
             resourceName = opened->Name().c_str();
     }
 
-    jclass tikaClass = env->FindClass("org/apache/tika/Tika");
-    if (Failed(env, tikaClass))
-        return -1;
-    jmethodID tikaInit = env->GetMethodID(tikaClass, "<init>", "()V");
-    if (Failed(env, tikaInit))
-        return -1;
-    jobject tika = env->NewObject(tikaClass, tikaInit);
-    if (Failed(env, tika))
+    jobject tika = NewJavaObject(env, "org/apache/tika/Tika", "()V");
+    if (tika == nullptr)
         return -1;
     ParseToString parse(env, tika);
     if (!parse.IsReady())

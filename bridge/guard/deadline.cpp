@@ -56,27 +56,17 @@ bool Deadline::Start(JNIEnv* env)
     jclass threadClass = env->FindClass("java/lang/Thread");
     if (Failed(env, threadClass))
         return false;
-    jmethodID currentThread =
-        env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-    if (Failed(env, currentThread))
-        return false;
     m_interrupted = env->GetStaticMethodID(threadClass, "interrupted", "()Z");
     if (Failed(env, m_interrupted))
         return false;
-    jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
-    if (Failed(env, thread))
-        return false;
-    jclass errorClass = env->FindClass("java/lang/Error");
-    if (Failed(env, errorClass))
-        return false;
-    jmethodID errorInit = env->GetMethodID(errorClass, "<init>", "(Ljava/lang/String;)V");
-    if (Failed(env, errorInit))
+    jobject thread = CurrentJavaThread(env);
+    if (thread == nullptr)
         return false;
     jstring message = env->NewStringUTF("extraction deadline passed");
     if (Failed(env, message))
         return false;
-    jobject error = env->NewObject(errorClass, errorInit, message);
-    if (Failed(env, error))
+    jobject error = NewJavaObject(env, "java/lang/Error", "(Ljava/lang/String;)V", message);
+    if (error == nullptr)
         return false;
     m_threadClass = static_cast<jclass>(env->NewGlobalRef(threadClass));
     m_thread = env->NewGlobalRef(thread);

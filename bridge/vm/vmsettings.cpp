@@ -94,15 +94,12 @@ void SetLog4jRootLevel(JNIEnv* env)
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
         return;
+    jobject root = CallStaticObject(env, "org/apache/log4j/Logger", "getRootLogger",
+                                    "()Lorg/apache/log4j/Logger;");
+    if (root == nullptr)
+        return;
     jclass loggerClass = env->FindClass("org/apache/log4j/Logger");
     if (Failed(env, loggerClass))
-        return;
-    jmethodID getRootLogger =
-        env->GetStaticMethodID(loggerClass, "getRootLogger", "()Lorg/apache/log4j/Logger;");
-    if (Failed(env, getRootLogger))
-        return;
-    jobject root = env->CallStaticObjectMethod(loggerClass, getRootLogger);
-    if (Failed(env, root))
         return;
 
     jclass levelClass = env->FindClass("org/apache/log4j/Level");
@@ -121,30 +118,19 @@ void SetLog4jRootLevel(JNIEnv* env)
     if (Raised(env))
         return;
 
-    jclass layoutClass = env->FindClass("org/apache/log4j/PatternLayout");
-    if (Failed(env, layoutClass))
-        return;
-    jmethodID layoutInit = env->GetMethodID(layoutClass, "<init>", "(Ljava/lang/String;)V");
-    if (Failed(env, layoutInit))
-        return;
     jstring pattern = env->NewStringUTF("%p %c: %m%n");
     if (Failed(env, pattern))
         return;
-    jobject layout = env->NewObject(layoutClass, layoutInit, pattern);
-    if (Failed(env, layout))
-        return;
-    jclass appenderClass = env->FindClass("org/apache/log4j/ConsoleAppender");
-    if (Failed(env, appenderClass))
-        return;
-    jmethodID appenderInit = env->GetMethodID(appenderClass, "<init>",
-                                              "(Lorg/apache/log4j/Layout;Ljava/lang/String;)V");
-    if (Failed(env, appenderInit))
+    jobject layout =
+        NewJavaObject(env, "org/apache/log4j/PatternLayout", "(Ljava/lang/String;)V", pattern);
+    if (layout == nullptr)
         return;
     jstring target = env->NewStringUTF("System.err");
     if (Failed(env, target))
         return;
-    jobject appender = env->NewObject(appenderClass, appenderInit, layout, target);
-    if (Failed(env, appender))
+    jobject appender = NewJavaObject(env, "org/apache/log4j/ConsoleAppender",
+                                     "(Lorg/apache/log4j/Layout;Ljava/lang/String;)V", layout, target);
+    if (appender == nullptr)
         return;
     jmethodID addAppender =
         env->GetMethodID(loggerClass, "addAppender", "(Lorg/apache/log4j/Appender;)V");
@@ -175,19 +161,14 @@ void SetIdleHeapFlags(JNIEnv* env)
     LocalFrame frame(env, 8);
     if (!frame.IsPushed())
         return;
-    jclass factoryClass = env->FindClass("java/lang/management/ManagementFactory");
-    if (Failed(env, factoryClass))
-        return;
-    jmethodID getPlatformMXBean =
-        env->GetStaticMethodID(factoryClass, "getPlatformMXBean",
-                               "(Ljava/lang/Class;)Ljava/lang/management/PlatformManagedObject;");
-    if (Failed(env, getPlatformMXBean))
-        return;
     jclass beanClass = env->FindClass("com/sun/management/HotSpotDiagnosticMXBean");
     if (Failed(env, beanClass))
         return;
-    jobject bean = env->CallStaticObjectMethod(factoryClass, getPlatformMXBean, beanClass);
-    if (Failed(env, bean))
+    jobject bean = CallStaticObject(env, "java/lang/management/ManagementFactory",
+                                    "getPlatformMXBean",
+                                    "(Ljava/lang/Class;)Ljava/lang/management/PlatformManagedObject;",
+                                    beanClass);
+    if (bean == nullptr)
         return;
     jmethodID setVMOption =
         env->GetMethodID(beanClass, "setVMOption", "(Ljava/lang/String;Ljava/lang/String;)V");

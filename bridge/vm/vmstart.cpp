@@ -67,16 +67,8 @@ JNIEnv* CreateVm(JavaVM** vm, const VmTempFolder& temp)
 void CopyEnvironmentIntoJava(JNIEnv* env)
 {
     LocalFrame frame(env, 4);
-    if (!frame.IsPushed())
-        return;
-    jclass systemClass = env->FindClass("java/lang/System");
-    if (Failed(env, systemClass))
-        return;
-    jmethodID getenv = env->GetStaticMethodID(systemClass, "getenv", "()Ljava/util/Map;");
-    if (Failed(env, getenv))
-        return;
-    env->CallStaticObjectMethod(systemClass, getenv);
-    Raised(env);
+    if (frame.IsPushed())
+        CallStaticObject(env, "java/lang/System", "getenv", "()Ljava/util/Map;");
 }
 
 // Apache Tika's facade, as it is made, reads Tika's registry of media types
@@ -90,17 +82,9 @@ void CopyEnvironmentIntoJava(JNIEnv* env)
 void LoadMediaTypes(JNIEnv* env)
 {
     LocalFrame frame(env, 4);
-    if (!frame.IsPushed())
-        return;
-    jclass typesClass = env->FindClass("org/apache/tika/mime/MimeTypes");
-    if (Failed(env, typesClass))
-        return;
-    jmethodID getDefault = env->GetStaticMethodID(typesClass, "getDefaultMimeTypes",
-                                                  "()Lorg/apache/tika/mime/MimeTypes;");
-    if (Failed(env, getDefault))
-        return;
-    env->CallStaticObjectMethod(typesClass, getDefault);
-    Raised(env);
+    if (frame.IsPushed())
+        CallStaticObject(env, "org/apache/tika/mime/MimeTypes", "getDefaultMimeTypes",
+                         "()Lorg/apache/tika/mime/MimeTypes;");
 }
 
 // The parsers are made with a registry of their own, an empty one: the
@@ -110,24 +94,10 @@ void LoadParsers(JNIEnv* env)
     LocalFrame frame(env, 8);
     if (!frame.IsPushed())
         return;
-    jclass registryClass = env->FindClass("org/apache/tika/mime/MediaTypeRegistry");
-    if (Failed(env, registryClass))
-        return;
-    jmethodID registryInit = env->GetMethodID(registryClass, "<init>", "()V");
-    if (Failed(env, registryInit))
-        return;
-    jobject registry = env->NewObject(registryClass, registryInit);
-    if (Failed(env, registry))
-        return;
-    jclass parserClass = env->FindClass("org/apache/tika/parser/DefaultParser");
-    if (Failed(env, parserClass))
-        return;
-    jmethodID parserInit =
-        env->GetMethodID(parserClass, "<init>", "(Lorg/apache/tika/mime/MediaTypeRegistry;)V");
-    if (Failed(env, parserInit))
-        return;
-    env->NewObject(parserClass, parserInit, registry);
-    Raised(env);
+    jobject registry = NewJavaObject(env, "org/apache/tika/mime/MediaTypeRegistry", "()V");
+    if (registry != nullptr)
+        NewJavaObject(env, "org/apache/tika/parser/DefaultParser",
+                      "(Lorg/apache/tika/mime/MediaTypeRegistry;)V", registry);
 }
 
 void LoadTikaFacade(JNIEnv* env)
@@ -138,14 +108,8 @@ void LoadTikaFacade(JNIEnv* env)
     jclass urlClass = env->FindClass("java/net/URL");
     if (Failed(env, urlClass))
         return;
-    jclass tikaClass = env->FindClass("org/apache/tika/Tika");
-    if (Failed(env, tikaClass))
-        return;
-    jmethodID tikaInit = env->GetMethodID(tikaClass, "<init>", "()V");
-    if (Failed(env, tikaInit))
-        return;
-    jobject tika = env->NewObject(tikaClass, tikaInit);
-    if (Failed(env, tika))
+    jobject tika = NewJavaObject(env, "org/apache/tika/Tika", "()V");
+    if (tika == nullptr)
         return;
     const ParseToString parse(env, tika);
 }
@@ -166,25 +130,15 @@ JNIEnv* AttachJavaThread(JavaVM* vm, const char* name)
     LocalFrame frame(env, 8);
     if (!frame.IsPushed())
         return nullptr;
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    if (Failed(env, loaderClass))
+    jobject loader = CallStaticObject(env, "java/lang/ClassLoader", "getSystemClassLoader",
+                                      "()Ljava/lang/ClassLoader;");
+    if (loader == nullptr)
         return nullptr;
-    jmethodID getSystemClassLoader =
-        env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    if (Failed(env, getSystemClassLoader))
-        return nullptr;
-    jobject loader = env->CallStaticObjectMethod(loaderClass, getSystemClassLoader);
-    if (Failed(env, loader))
+    jobject thread = CurrentJavaThread(env);
+    if (thread == nullptr)
         return nullptr;
     jclass threadClass = env->FindClass("java/lang/Thread");
     if (Failed(env, threadClass))
-        return nullptr;
-    jmethodID currentThread =
-        env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-    if (Failed(env, currentThread))
-        return nullptr;
-    jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
-    if (Failed(env, thread))
         return nullptr;
     jmethodID setContextClassLoader =
         env->GetMethodID(threadClass, "setContextClassLoader", "(Ljava/lang/ClassLoader;)V");

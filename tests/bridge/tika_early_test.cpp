@@ -56,15 +56,13 @@ JavaThread DescribeJavaThread(JNIEnv* env)
     jclass threadClass = env->FindClass("java/lang/Thread");
     if (Failed(env, threadClass))
         return described;
-    jmethodID currentThread =
-        env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
     jmethodID getName = env->GetMethodID(threadClass, "getName", "()Ljava/lang/String;");
     jmethodID getContextClassLoader =
         env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
-    if (Failed(env, currentThread) || Failed(env, getName) || Failed(env, getContextClassLoader))
+    if (Failed(env, getName) || Failed(env, getContextClassLoader))
         return described;
-    jobject thread = env->CallStaticObjectMethod(threadClass, currentThread);
-    if (Failed(env, thread))
+    jobject thread = CurrentJavaThread(env);
+    if (thread == nullptr)
         return described;
     auto name = static_cast<jstring>(env->CallObjectMethod(thread, getName));
     if (Failed(env, name))
@@ -78,15 +76,9 @@ JavaThread DescribeJavaThread(JNIEnv* env)
     jobject context = env->CallObjectMethod(thread, getContextClassLoader);
     if (Raised(env))
         return described;
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    if (Failed(env, loaderClass))
-        return described;
-    jmethodID getSystemClassLoader =
-        env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    if (Failed(env, getSystemClassLoader))
-        return described;
-    jobject system = env->CallStaticObjectMethod(loaderClass, getSystemClassLoader);
-    if (Failed(env, system))
+    jobject system = CallStaticObject(env, "java/lang/ClassLoader", "getSystemClassLoader",
+                                      "()Ljava/lang/ClassLoader;");
+    if (system == nullptr)
         return described;
     described.systemContextLoader = context != nullptr && env->IsSameObject(context, system);
     return described;
