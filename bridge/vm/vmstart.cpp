@@ -114,9 +114,8 @@ void LoadTikaFacade(JNIEnv* env)
     const ParseToString parse(env, tika);
 }
 
-// Attaches the calling thread to `vm` for good, named `name`, with the
-// application's class loader as its context class loader, as
-// AttachEngineThread() tells.
+// Attaches the calling thread to `vm`, named `name`, with the application's
+// class loader as its context class loader, as AttachEngineThread() tells.
 JNIEnv* AttachJavaThread(JavaVM* vm, const char* name)
 {
     JavaVMAttachArgs args;
