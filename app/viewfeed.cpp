@@ -4,25 +4,15 @@
 
 #include <algorithm>
 
-ViewFeed::ViewFeed(wxTextCtrl* view) : m_view(view)
-{
-    m_view->Bind(wxEVT_IDLE, &ViewFeed::OnIdle, this);
-}
-
-ViewFeed::~ViewFeed()
-{
-    m_view->Unbind(wxEVT_IDLE, &ViewFeed::OnIdle, this);
-}
-
 void ViewFeed::Start(const wxString& text)
 {
     Stop();
-    if (!ViewLaysOutInTheBackground() || text.length() <= kPieceLength) {
-        m_view->ChangeValue(text);
+    if (!LaysOutInTheBackground() || text.length() <= kPieceLength) {
+        PutFirst(text);
         return;
     }
     m_text = text;
-    m_view->ChangeValue(NextPiece());
+    PutFirst(NextPiece());
 }
 
 void ViewFeed::Stop()
@@ -35,13 +25,16 @@ void ViewFeed::Stop()
 void ViewFeed::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (!Feeding())
-        return;
-    AppendToView(*m_view, NextPiece());
-    if (Feeding())
-        event.RequestMore();
-    else
-        Stop();
+    if (Feeding()) {
+        PutNext(NextPiece());
+        if (Feeding())
+            event.RequestMore();
+        else
+            Stop();
+    }
+    // Here, not as the text is set: the busy cursor of an extraction, which
+    // puts back the pointers it found, has gone by now.
+    ShowArrival();
 }
 
 wxString ViewFeed::NextPiece()

@@ -2,17 +2,35 @@
 
 #include <wx/textctrl.h>
 
-void AppendToView(wxTextCtrl& view, const wxString& text)
+// The native edit control lays its text out as it is set: the whole text
+// goes in at once, and nothing is ever still to come.
+struct ViewFeed::Native
 {
-    long from = 0;
-    long to = 0;
-    view.GetSelection(&from, &to);
-    view.AppendText(text);
-    view.SetSelection(from, to);
+};
+
+ViewFeed::ViewFeed(wxTextCtrl* view) : m_view(view)
+{
+    m_view->Bind(wxEVT_IDLE, &ViewFeed::OnIdle, this);
 }
 
-// The native edit control lays its text out as it is set.
-bool ViewLaysOutInTheBackground()
+ViewFeed::~ViewFeed()
+{
+    m_view->Unbind(wxEVT_IDLE, &ViewFeed::OnIdle, this);
+}
+
+bool ViewFeed::LaysOutInTheBackground()
 {
     return false;
 }
+
+void ViewFeed::PutFirst(const wxString& text)
+{
+    m_view->ChangeValue(text);
+}
+
+void ViewFeed::PutNext(const wxString& piece)
+{
+    m_view->AppendText(piece);
+}
+
+void ViewFeed::ShowArrival() {}

@@ -12,10 +12,12 @@ class wxTextCtrl;
 // (Ctrl+End, Ctrl+Home, Page Up and Down) lands where the estimate puts the
 // caret's line, and the lines before it then take their true heights and
 // push the view elsewhere; a resize keeps the view's first paragraph only
-// roughly. So after a key the view keeps the caret's line on the screen,
-// and after a resize the line that was at its top at the top, a few times a
-// second, until the layout is done or the user scrolls or clicks. Elsewhere
-// the view lays its text out as it is set, and this does nothing.
+// roughly. So after a key that moves the caret or edits at it the view
+// keeps the caret's line on the screen, and after a resize the line that was
+// at its top at the top, a few times a second, until the layout is done or
+// the user scrolls or clicks. Select All is no move: the reader stays where
+// they were. Elsewhere the view lays its text out as it is set, and this
+// does nothing.
 class ViewPosition
 {
 public:

@@ -35,6 +35,9 @@ struct ViewPosition::State
     int width = -1;
     guint timer = 0;
     guint done = 0;
+    // While a key is being handled (until `keyEnd` runs).
+    bool inKey = false;
+    guint keyEnd = 0;
     std::vector<std::pair<gpointer, gulong>> handlers;
 
     // Scrolling to a mark waits for the layout to be done, and to an
@@ -100,10 +103,55 @@ struct ViewPosition::State
         return G_SOURCE_REMOVE;
     }
 
+    // A key moves the caret when the view moves it (Ctrl+End, Page Down,
+    // Shift and an arrow...) or edits at it (typing, Delete, a cut): the
+    // buffer changes while the key is handled. A key that does neither (Ctrl
+    // alone, Ctrl+C) keeps what was kept, and Select All keeps the reader's
+    // place (OnSelectAll).
     static gboolean OnKeyPress(GtkWidget*, GdkEvent*, gpointer data)
     {
-        static_cast<State*>(data)->Start(Keep::Caret);
+        auto* state = static_cast<State*>(data);
+        state->inKey = true;
+        if (state->keyEnd == 0)
+            state->keyEnd = g_idle_add_full(G_PRIORITY_HIGH, OnKeyHandled, state, nullptr);
         return FALSE;
+    }
+
+    static gboolean OnKeyHandled(gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        state->inKey = false;
+        state->keyEnd = 0;
+        return G_SOURCE_REMOVE;
+    }
+
+    static void OnMoveCursor(GtkTextView*, GtkMovementStep, gint, gboolean, gpointer data)
+    {
+        static_cast<State*>(data)->Start(Keep::Caret);
+    }
+
+    static void OnPaste(GtkTextView*, gpointer data)
+    {
+        static_cast<State*>(data)->Start(Keep::Caret);
+    }
+
+    static void OnEdit(GtkTextBuffer*, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        if (state->inKey)
+            state->Start(Keep::Caret);
+    }
+
+    // A selection of everything puts the caret at the text's start, where
+    // the reader is not: the view stays, and a resize keeps the line at the
+    // top.
+    static void OnSelectAll(GtkWidget*, gboolean select, gpointer data)
+    {
+        auto* state = static_cast<State*>(data);
+        if (!select)
+            return;
+        state->Stop();
+        state->keep = Keep::Nothing;
     }
 
     // A click or the wheel: the user moves the view, and it stays where put;
@@ -150,6 +198,10 @@ ViewPosition::ViewPosition(wxTextCtrl* view) : m_state(std::make_unique<State>()
         state.handlers.emplace_back(instance, g_signal_connect(instance, signal, callback, &state));
     };
     connect(state.view, "key-press-event", G_CALLBACK(State::OnKeyPress));
+    connect(state.view, "move-cursor", G_CALLBACK(State::OnMoveCursor));
+    connect(state.view, "paste-clipboard", G_CALLBACK(State::OnPaste));
+    connect(state.view, "select-all", G_CALLBACK(State::OnSelectAll));
+    connect(buffer, "changed", G_CALLBACK(State::OnEdit));
     connect(state.view, "button-press-event", G_CALLBACK(State::OnUserMoves));
     connect(state.view, "scroll-event", G_CALLBACK(State::OnUserMoves));
     connect(state.view, "size-allocate", G_CALLBACK(State::OnSizeAllocate));
@@ -164,6 +216,8 @@ ViewPosition::ViewPosition(wxTextCtrl* view) : m_state(std::make_unique<State>()
 ViewPosition::~ViewPosition()
 {
     m_state->Stop();
+    if (m_state->keyEnd != 0)
+        g_source_remove(m_state->keyEnd);
     for (const auto& [instance, handler] : m_state->handlers)
         g_signal_handler_disconnect(instance, handler);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/display.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -414,7 +415,8 @@ TEST(Shutdown, ClosingTheWindowDestroysTheVm)
 
 // A long text reaches the view whole, a piece at a time, and what the user
 // did to the view meanwhile stays: the caret and the selection where they
-// were put, even at the end of what had arrived.
+// were put, except that a caret or a selection's end at the end of what had
+// arrived goes on with the text to its end.
 TEST(ViewFeed, LongTextArrivesWholeAndTheCaretStays)
 {
     std::string line;
@@ -425,16 +427,21 @@ TEST(ViewFeed, LongTextArrivesWholeAndTheCaretStays)
         text += std::to_string(i) + ' ' + line + '\n';
     text += "the end";
     const wxString whole = wxString::FromUTF8(text.data(), text.size());
+    const long end = long(whole.length());
 
+    // -1: the end of the first piece.
     const struct
     {
         const char* what;
-        long from; // -1: the end of the first piece
+        long from;
         long to;
+        long selectedFrom;
+        long selectedTo;
     } cases[] = {
-        {"caret at the start", 0, 0},
-        {"a selection", 10, 20},
-        {"caret at the end of the first piece", -1, -1},
+        {"caret at the start", 0, 0, 0, 0},
+        {"a selection", 10, 20, 10, 20},
+        {"caret at the end of the first piece", -1, -1, end, end},
+        {"a selection to the end of the first piece", 10, -1, 10, end},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -442,19 +449,57 @@ TEST(ViewFeed, LongTextArrivesWholeAndTheCaretStays)
         feed.Start(whole);
         ASSERT_TRUE(feed.Feeding());
         const long firstPiece = TextView()->GetLastPosition();
-        ASSERT_LT(firstPiece, long(whole.length()));
+        ASSERT_LT(firstPiece, end);
         const long from = c.from < 0 ? firstPiece : c.from;
         const long to = c.to < 0 ? firstPiece : c.to;
         TextView()->SetSelection(from, to);
         ProcessEvents();
         EXPECT_FALSE(feed.Feeding());
-        EXPECT_EQ(TextView()->GetLastPosition(), long(whole.length()));
+        EXPECT_EQ(TextView()->GetLastPosition(), end);
         EXPECT_TRUE(TextView()->GetValue() == whole);
         long selectedFrom = -1;
         long selectedTo = -1;
         TextView()->GetSelection(&selectedFrom, &selectedTo);
-        EXPECT_EQ(selectedFrom, from);
-        EXPECT_EQ(selectedTo, to);
+        EXPECT_EQ(selectedFrom, c.selectedFrom);
+        EXPECT_EQ(selectedTo, c.selectedTo);
     }
     TextView()->ChangeValue(wxEmptyString);
+}
+
+// A selection that reaches the end of what has arrived stands for the whole
+// rest of the text: a copy takes it all, and a cut takes it all and leaves
+// nothing still to come. Typing at the end stays after the text.
+TEST(ViewFeed, WhatTheUserDoesAtTheEndTakesTheWholeText)
+{
+    std::string text;
+    for (int i = 0; text.size() < 3 * ViewFeed::kPieceLength; ++i)
+        text += "line " + std::to_string(i) + '\n';
+    text += "the end";
+    const wxString whole = wxString::FromUTF8(text.data(), text.size());
+    const auto clipboardText = [] {
+        wxTextDataObject data;
+        wxClipboardLocker locked;
+        return wxTheClipboard->GetData(data) ? data.GetText() : wxString("(nothing)");
+    };
+
+    ViewFeed feed(TextView());
+    feed.Start(whole);
+    ASSERT_TRUE(feed.Feeding());
+    TextView()->SetSelection(5, TextView()->GetLastPosition());
+    TextView()->Copy();
+    EXPECT_TRUE(clipboardText() == whole.substr(5));
+    EXPECT_TRUE(feed.Feeding());
+
+    TextView()->SetInsertionPointEnd();
+    TextView()->WriteText("typed");
+    ProcessEvents();
+    EXPECT_TRUE(TextView()->GetValue() == whole + "typed");
+
+    feed.Start(whole);
+    TextView()->SetSelection(0, TextView()->GetLastPosition());
+    TextView()->Cut();
+    EXPECT_TRUE(clipboardText() == whole);
+    EXPECT_FALSE(feed.Feeding());
+    ProcessEvents();
+    EXPECT_TRUE(TextView()->GetValue().empty());
 }

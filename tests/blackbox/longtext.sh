@@ -13,12 +13,20 @@
 #   shows-the-start-after-ctrl-home-on-TEXT  Ctrl+Home right after a resize
 #   answers-after-each-action-on-TEXT   keys, typing and resizes, one after
 #                                   the other as soon as the window answers
+#   copies-the-whole-text-while-it-arrives   Ctrl+A, Ctrl+C right after the
+#                                   first text of 10 million characters of
+#                                   lines put the whole text on the clipboard
+#   keeps-typed-text-after-the-text-while-it-arrives   Ctrl+End and typing
+#                                   right after the first text: the typed
+#                                   text ends the whole text
+#   (both: the pointer over the view is the background one while the text
+#   arrives, and the view's own once it has)
 #   TEXT: long-text (12 MB without a line break, cut at 10 M characters) or
 #   long-pdf (2,000 pages of ordinary lines)
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-: "${WMPING:?}"
+: "${WMPING:?}" "${CURSORSHAPE:?}"
 tools=$(dirname "${BASH_SOURCE[0]}")/../tools
 
 # How soon the window must leave the screen, and the process end, once it is
@@ -45,6 +53,10 @@ make_document() {
   long-pdf)
     python3 "$tools/make_pdf.py" 2000 "$scratch/documents/long.pdf" >/dev/null
     echo "$scratch/documents/long.pdf"
+    ;;
+  lines)
+    python3 "$tools/make_long_text.py" lines 10000000 "$scratch/documents/lines.txt"
+    echo "$scratch/documents/lines.txt"
     ;;
   *) fail "no such text: $1" ;;
   esac
@@ -102,6 +114,9 @@ expect_shown() {
 }
 
 resize() { xdotool windowsize --sync "$window" "$1" "$2"; }
+
+# The name of the pointer's cursor over the middle of the view.
+pointer_over_view() { "$CURSORSHAPE" "$window" | awk '{print $3}'; }
 
 visible() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
 
@@ -178,6 +193,39 @@ answers-after-each-action-on-*)
       fail "the window did not answer within ${ANSWER_SECONDS} s after $action"
     echo "$action: answered after $ms ms"
   done
+  ;;
+
+copies-the-whole-text-while-it-arrives | keeps-typed-text-after-the-text-while-it-arrives)
+  start_window_manager
+  document=$(make_document lines)
+  show "$document"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool windowfocus --sync "$window"
+  [ "$(pointer_over_view)" = progress ] ||
+    fail "the pointer over the view is '$(pointer_over_view)' while the text arrives"
+  if [ "$1" = copies-the-whole-text-while-it-arrives ]; then
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    cp "$document" "$scratch/expected"
+  else
+    xdotool key --clearmodifiers ctrl+End
+    xdotool type --delay 30 "QQQ"
+    { cat "$document"; printf QQQ; } >"$scratch/expected"
+  fi
+  "$WMPING" "$window" "$ANSWER_SECONDS" >/dev/null || fail "the window did not answer after the keys"
+  [ "$(pointer_over_view)" = progress ] || fail "the text had all arrived before the keys had been answered"
+  if [ "$1" = keeps-typed-text-after-the-text-while-it-arrives ]; then
+    wait_until_laid_out
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    # The clipboard is the window's once it answers again.
+    "$WMPING" "$window" "$ANSWER_SECONDS" >/dev/null || fail "the window did not answer after the copy"
+  fi
+  xclip -o -selection clipboard >"$scratch/copied"
+  cmp -s "$scratch/expected" "$scratch/copied" ||
+    fail "the clipboard holds $(wc -c <"$scratch/copied") bytes, not the $(wc -c <"$scratch/expected") expected; they differ from $(cmp "$scratch/expected" "$scratch/copied" 2>&1 | grep -o 'byte [0-9]*' || echo 'the end of the shorter')"
+  echo "the clipboard holds the $(wc -c <"$scratch/copied") bytes expected"
+  wait_until_laid_out
+  shape=$(pointer_over_view)
+  [ "$shape" = text ] || [ "$shape" = xterm ] || fail "the pointer over the view is '$shape' once the text has arrived"
   ;;
 
 *)
