@@ -75,30 +75,24 @@ wxString VersionText()
     return _("Quarvel") + " " + _("1.4.4 Alpha") + "\n";
 }
 
-namespace {
-
-// Prints `text` on `stream` in the encoding of the user's locale, which the
-// toolkit's locale set up. Gives whether it was written.
-bool Print(const wxString& text, FILE* stream)
+bool PrintForUser(const wxString& text, FILE* stream)
 {
     const wxScopedCharBuffer bytes = text.mb_str(*wxConvCurrent);
     std::fputs(bytes.length() > 0 ? bytes.data() : text.utf8_str().data(), stream);
     return std::fflush(stream) == 0;
 }
 
-} // namespace
-
 int AnswerCommandLine(const CommandLine& commandLine)
 {
     switch (commandLine.request) {
     case CommandLine::Request::UnknownOption:
-        Print(wxString::Format(_("quarvel: unknown option '%s'"), commandLine.unknownOption)
+        PrintForUser(wxString::Format(_("quarvel: unknown option '%s'"), commandLine.unknownOption)
                   + "\n" + UsageText(),
               stderr);
         return 2;
     case CommandLine::Request::Usage:
-        return Print(UsageText(), stdout) ? 0 : 1;
+        return PrintForUser(UsageText(), stdout) ? 0 : 1;
     default:
-        return Print(VersionText(), stdout) ? 0 : 1;
+        return PrintForUser(VersionText(), stdout) ? 0 : 1;
     }
 }

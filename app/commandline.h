@@ -5,6 +5,7 @@
 #include <wx/strconv.h>
 #include <wx/string.h>
 
+#include <cstdio>
 #include <vector>
 
 struct CommandLine
@@ -41,6 +42,11 @@ CommandLine ParseCommandLine(const std::vector<wxString>& arguments);
 // Whether a document's argument is a URL: a scheme (a letter, then letters,
 // digits, "+", "-" or ".") followed by "://". Anything else is a file's path.
 bool IsUrl(const wxString& argument);
+
+// Prints `text` on `stream` in the encoding of the user's locale, which the
+// toolkit's locale set up (in UTF-8 where that cannot spell it). Gives
+// whether it was written.
+bool PrintForUser(const wxString& text, FILE* stream);
 
 // What "--help" and "--version" print, in the user's language.
 wxString UsageText();

@@ -4,6 +4,7 @@
 #include "busywindow.h"
 #include "chosenpath.h"
 #include "cutnote.h"
+#include "documentfailure.h"
 #include "endingsignals.h"
 #include "filedialog.h"
 #include "filename.h"
@@ -172,13 +173,14 @@ wxIcon frmMain::GetIconResource(const wxString& name)
 
 void frmMain::ParseTextFromFile(const wxString& path)
 {
-    ShowExtractedText(path, /*isFile=*/true);
+    ShowExtractedText(path, /*isFile=*/true, /*name=*/path);
 }
 
-void frmMain::ParseTextFromFileWhenShown(const wxString& path)
+void frmMain::ParseTextFromFileWhenShown(const wxString& path, const wxString& name)
 {
     m_documentWhenShown = path;
     m_documentWhenShownIsFile = true;
+    m_documentWhenShownName = name;
     Bind(wxEVT_PAINT, &frmMain::OnFirstPaint, this);
 }
 
@@ -186,6 +188,7 @@ void frmMain::ParseTextWhenShown(const wxString& url)
 {
     m_documentWhenShown = url;
     m_documentWhenShownIsFile = false;
+    m_documentWhenShownName = url;
     Bind(wxEVT_PAINT, &frmMain::OnFirstPaint, this);
 }
 
@@ -197,11 +200,12 @@ void frmMain::OnFirstPaint(wxPaintEvent& event)
     // extraction holds the GUI thread until it returns.
     CallAfter([this] {
         Update();
-        ShowExtractedText(m_documentWhenShown, m_documentWhenShownIsFile);
+        ShowExtractedText(m_documentWhenShown, m_documentWhenShownIsFile,
+                          m_documentWhenShownName);
     });
 }
 
-void frmMain::ShowExtractedText(const wxString& source, bool isFile)
+void frmMain::ShowExtractedText(const wxString& source, bool isFile, const wxString& name)
 {
     // On the display before the GUI thread stops answering for the length
     // of the extraction.
@@ -211,8 +215,12 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile)
     const int length = isFile ? m_tika->ParseTextFromFile(FileNameBytes(source).c_str(), &buffer)
                               : m_tika->ParseText(source.utf8_str(), &buffer);
     const std::unique_ptr<char[]> text(buffer);
-    if (length < 0)
+    if (length < 0) {
+        // A cancelled URL prompt names no document.
+        if (!source.empty())
+            TellDocumentFailure(name, isFile ? source : wxString(), m_tika->WasStopped());
         return;
+    }
 
     if (isFile) {
         SetTitle(source);
@@ -253,7 +261,7 @@ void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
     const wxString url = PromptForText("URL", "URL", _("http://"), /*parent=*/nullptr,
                                        wxDefaultCoord, wxDefaultCoord, /*centre=*/true);
     RepaintAfterDialog(this);
-    ShowExtractedText(url, /*isFile=*/false);
+    ShowExtractedText(url, /*isFile=*/false, /*name=*/url);
 }
 
 void frmMain::OnMenuitemCloseClick(wxCommandEvent&)

@@ -56,8 +56,10 @@ public:
     void ParseTextFromFile(const wxString& path);
 
     // The same, once the window has been painted on the screen: the user
-    // sees the window, not nothing, while the document is read.
-    void ParseTextFromFileWhenShown(const wxString& path);
+    // sees the window, not nothing, while the document is read. `name` is
+    // the file as the user named it, for standard error when it cannot be
+    // read.
+    void ParseTextFromFileWhenShown(const wxString& path, const wxString& name);
     // The text of a URL once the window has been painted, as File, Open URL
     // shows it: the title stays.
     void ParseTextWhenShown(const wxString& url);
@@ -84,8 +86,9 @@ private:
     // start. With `isFile`, `source` is a local file's path, which becomes
     // the title before the text is shown; otherwise it is a URL and the
     // title stays. A text cut at the engine's limit ends in a line that says
-    // so. When the extraction fails, nothing changes.
-    void ShowExtractedText(const wxString& source, bool isFile);
+    // so. When the extraction fails, nothing changes, and standard error
+    // names the document as the user named it (`name`) and says why.
+    void ShowExtractedText(const wxString& source, bool isFile, const wxString& name);
 
     Tika* m_tika;
     // Taken from the Java VM once it runs; released before the VM is destroyed.
@@ -100,6 +103,7 @@ private:
     // or a URL.
     wxString m_documentWhenShown;
     bool m_documentWhenShownIsFile = true;
+    wxString m_documentWhenShownName;
     // The folder of the file shown last, where Open File starts; empty
     // before any.
     wxString m_documentFolder;

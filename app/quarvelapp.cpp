@@ -80,7 +80,7 @@ bool QuarvelApp::OnInit()
         wxFileName document(name);
         if (!document.IsAbsolute())
             document.MakeAbsolute();
-        window->ParseTextFromFileWhenShown(document.GetFullPath());
+        window->ParseTextFromFileWhenShown(document.GetFullPath(), /*name=*/argument);
     }
     return true;
 }

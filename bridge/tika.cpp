@@ -104,6 +104,7 @@ int Tika::ParseText(const char* url, char** text)
 
 int Tika::ParseText(const char* url, const char* resourceName, char** text)
 {
+    m_stopped = false;
     if (!isExistJRE())
         return -1;
     // Tika's classes and the VM's tuning, which the start's thread goes on
@@ -143,7 +144,7 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
     m_deadline->Arm();
     bool cut = false;
     jstring result = parse.Parse(urlObject, resourceName, m_maxTextCharacters, &cut);
-    m_deadline->Disarm();
+    m_stopped = m_deadline->Disarm();
     if (result == nullptr)
         return -1;
 

@@ -72,6 +72,10 @@ public:
     // that Tika ends a plain text with, is not cut: it arrives without that
     // white space.
     bool IsTextCut() const { return m_textCut; }
+    // Whether the last extraction was stopped before its end (it gave -1):
+    // at its deadline, or by one of its watches (StopWhen, the temporary
+    // folder's budget).
+    bool WasStopped() const { return m_stopped; }
 
 
     // How often `StopWhen`'s test is made while an extraction runs.
@@ -119,5 +123,6 @@ private:
     std::unique_ptr<Deadline> m_deadline;
     int m_maxTextCharacters = kMaxTextCharacters;
     bool m_textCut = false;
+    bool m_stopped = false;
 
 };

@@ -1,6 +1,7 @@
 // The main window as the application builds it, under a real display.
 #include "cutnote.h"
 #include "gui_test.h"
+#include "stderr_capture.h"
 #include "tika.h"
 #include "viewfeed.h"
 #include "viewtext.h"
@@ -162,7 +163,7 @@ TEST(ParseTextFromFile, WhenShownWaitsForThePaint)
 {
     MarkWindow();
     const wxString path = Fixture("hello.txt");
-    MainWindow()->ParseTextFromFileWhenShown(path);
+    MainWindow()->ParseTextFromFileWhenShown(path, /*name=*/"hello.txt");
     ExpectWindowMarked();
 
     MainWindow()->Refresh();
@@ -174,16 +175,33 @@ TEST(ParseTextFromFile, WhenShownWaitsForThePaint)
     EXPECT_TRUE(TextView()->GetValue().Contains("Quarvel plain fixture"));
 }
 
+// A failed document changes nothing in the window; standard error names it
+// and says why, in one line.
 TEST(ParseTextFromFile, FailureChangesNothing)
 {
     const wxString tooLong = "/" + wxString('x', 1100);
-    for (const wxString& path : {wxString("/nonexistent/quarvel.txt"), tooLong}) {
-        SCOPED_TRACE(path);
+    const wxString empty = wxFileName::CreateTempFileName("quarvel");
+    wxFile(empty, wxFile::write).Write("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10);
+    const struct
+    {
+        wxString path;
+        const char* reason;
+    } cases[] = {
+        {"/nonexistent/quarvel.txt", "no such file"},
+        {tooLong, "no such file"},
+        {wxFileName::GetTempDir(), "not a regular file"},
+        {empty, "Apache Tika could not read it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         MarkWindow();
-        MainWindow()->ParseTextFromFile(path);
+        StderrCapture captured;
+        MainWindow()->ParseTextFromFile(c.path);
         ProcessEvents();
         ExpectWindowMarked();
+        EXPECT_EQ(captured.Text(), "quarvel: " + std::string(c.path.utf8_str()) + ": " + c.reason + "\n");
     }
+    wxRemoveFile(empty);
 }
 
 TEST(ParseTextFromFile, ShowsCharactersBeyondTheBmp)

@@ -35,6 +35,29 @@ opens-a-command-line-file-whose-name-is-not-utf8)
   wait_for_text "$window" "Quarvel plain fixture"
   ;;
 
+tells-why-a-document-cannot-be-shown)
+  # One line on standard error per failed document, naming it as it was
+  # given and saying why, in the user's language; the window stays as it
+  # started. Each row: the language, the argument, the line.
+  mkdir "$scratch/afolder"
+  while IFS='|' read -r language argument expected; do
+    env -C "$scratch" LANGUAGE= LC_ALL="$language" "$QUARVEL_STAGE/quarvel" "$argument" 2>"$scratch/stderr" &
+    pid=$!
+    window=$(window_titled Quarvel)
+    eventually grep -q . "$scratch/stderr" || fail "nothing on standard error for '$argument'"
+    sleep 1
+    [ "$(cat "$scratch/stderr")" = "$expected" ] ||
+      fail "standard error for '$argument' under $language holds '$(cat "$scratch/stderr")', not '$expected'"
+    titled Quarvel "$window" || fail "the title changed to '$(xdotool getwindowname "$window")'"
+    "$XCLOSE" "$window"
+    expect_clean_exit "after its window was closed"
+  done <<'ROWS'
+C.UTF-8|nosuch.pdf|quarvel: nosuch.pdf: no such file
+C.UTF-8|afolder|quarvel: afolder: not a regular file
+ja_JP.UTF-8|nosuch.pdf|quarvel: nosuch.pdf: そのようなファイルはありません
+ROWS
+  ;;
+
 opens-nothing-for-an-empty-argument)
   # Made absolute, an empty path would name the working directory.
   ./quarvel "" 2>"$scratch/stderr" &
