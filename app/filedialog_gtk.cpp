@@ -22,6 +22,17 @@ GtkWidget* FindWidget(GtkWidget* widget, GType type)
     return found;
 }
 
+// The dialog makes its Open button, which Enter in the location field
+// presses, sensitive only when the chooser says that its selection changed
+// and it then names a file; for what is typed into the field the chooser
+// says so only once typing has paused for a while. Until then Enter did
+// nothing: the selection is told to have changed with every change of the
+// field.
+void TellTypedName(GtkEditable*, gpointer chooser)
+{
+    g_signal_emit_by_name(chooser, "selection-changed");
+}
+
 // Once the chooser is on the screen, with the settings it loads as it
 // shows: its location field, empty, takes the focus, and no file of `list`
 // (the chooser's files, or null) stays chosen.
@@ -30,6 +41,12 @@ void ShowLocationField(GtkWidget* chooser, gpointer list)
     g_signal_emit_by_name(chooser, "location-popup", "");
     if (list != nullptr)
         gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)));
+    const GType fieldType = g_type_from_name("GtkFileChooserEntry");
+    GtkWidget* field = fieldType != 0 ? FindWidget(chooser, fieldType) : nullptr;
+    if (field != nullptr && g_object_get_data(G_OBJECT(field), "quarvel-tells-typed-name") == nullptr) {
+        g_object_set_data(G_OBJECT(field), "quarvel-tells-typed-name", field);
+        g_signal_connect(field, "changed", G_CALLBACK(TellTypedName), chooser);
+    }
 }
 
 // Whether GTK is answering the user's keys, clicks or touches.

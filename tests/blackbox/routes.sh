@@ -321,6 +321,48 @@ open-file-starts-in-the-last-documents-folder)
   wait_for_title "$window" "$scratch/chosen/here.txt"
   ;;
 
+open-file-opens-on-the-first-enter)
+  # A path typed at full speed, and Enter at once, five times over: each
+  # first Enter opens the path typed. Between two, a Cancel, which leaves
+  # the next opening as the first was.
+  mkdir -p "$scratch/documents"
+  start
+  cover_the_middle "$window"
+  opened=0
+  for round in 1 2 3 4 5; do
+    document=$scratch/documents/first-enter-$round.txt
+    echo "Quarvel, opened on the first Enter, round $round" >"$document"
+    xdotool windowfocus --sync "$window"
+    xdotool key alt+f o
+    dialog=$(dialog_window)
+    xdotool windowfocus --sync "$dialog"
+    if ((round == 3)); then
+      xdotool key Escape Escape
+      for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+      xdotool windowfocus --sync "$window"
+      xdotool key alt+f o
+      dialog=$(dialog_window)
+      xdotool windowfocus --sync "$dialog"
+    fi
+    xdotool type --delay 0 "$document"
+    xdotool key Return
+    for _ in $(seq 50); do titled "$document" "$window" && break; sleep 0.1; done
+    if titled "$document" "$window"; then
+      opened=$((opened + 1))
+    else
+      echo "round $round: the first Enter did not open '$document'"
+      for _ in 1 2 3; do
+        dialog=$(find_window is_dialog) || break
+        xdotool windowfocus --sync "$dialog"
+        xdotool key Escape
+        for _ in $(seq 10); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+      done
+    fi
+  done
+  echo "the first Enter opened the path typed $opened times of 5"
+  ((opened == 5)) || fail "the first Enter opened the path typed only $opened times of 5"
+  ;;
+
 *)
   echo "usage: $0 CASE (see the cases above)" >&2
   exit 2
