@@ -49,28 +49,25 @@ void ShowLocationField(GtkWidget* chooser, gpointer list)
     }
 }
 
-// Whether GTK is answering the user's keys, clicks or touches.
-bool AnsweringInput()
+// Marks the list as worked in by the user: a click, a key or a touch there.
+gboolean OnUserInList(GtkWidget* list, GdkEvent*, gpointer)
 {
-    GdkEvent* event = gtk_get_current_event();
-    if (event == nullptr)
-        return false;
-    const GdkEventType type = event->type;
-    gdk_event_free(event);
-    return type == GDK_BUTTON_PRESS || type == GDK_2BUTTON_PRESS || type == GDK_3BUTTON_PRESS
-        || type == GDK_BUTTON_RELEASE || type == GDK_KEY_PRESS || type == GDK_KEY_RELEASE
-        || type == GDK_TOUCH_BEGIN || type == GDK_TOUCH_END;
+    g_object_set_data(G_OBJECT(list), "quarvel-user-in-list", list);
+    return FALSE;
 }
 
 // The chooser selects the first file of its folder once it has loaded it,
 // on its own, for whoever works in the list; the user, whose focus is in a
-// text field (the location field), has chosen nothing. What the user picks
-// stays chosen.
+// text field (the location field) and who has not worked in the list, has
+// chosen nothing. What the user picks stays chosen. (The event GTK is
+// handling at that moment tells nothing: the dialog runs inside the key or
+// click that opened it.)
 void UnselectWhileTyping(GtkTreeSelection* selection, gpointer list)
 {
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(list));
     GtkWidget* focus = GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
-    if (focus != nullptr && GTK_IS_ENTRY(focus) && !AnsweringInput()
+    if (focus != nullptr && GTK_IS_ENTRY(focus)
+        && g_object_get_data(G_OBJECT(list), "quarvel-user-in-list") == nullptr
         && gtk_tree_selection_count_selected_rows(selection) > 0)
         gtk_tree_selection_unselect_all(selection);
 }
@@ -96,6 +93,8 @@ void ChooseNothingBeforehand(wxFileDialog& dialog)
     GtkWidget* list = FindWidget(chooser, GTK_TYPE_TREE_VIEW);
     g_signal_connect_after(chooser, "map", G_CALLBACK(ShowLocationField), list);
     if (list != nullptr) {
+        for (const char* signal : {"button-press-event", "key-press-event", "touch-event"})
+            g_signal_connect(list, signal, G_CALLBACK(OnUserInList), nullptr);
         g_signal_connect_after(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)), "changed",
                                G_CALLBACK(UnselectWhileTyping), list);
     }
