@@ -196,6 +196,19 @@ open_file_named() {
   xdotool key Return
 }
 
+# Cancels the open dialog from the keyboard: Escape leaves the location
+# field first, then the dialog.
+cancel_dialog() {
+  local dialog
+  for _ in 1 2 3; do
+    dialog=$(find_window is_dialog) || break
+    xdotool windowfocus --sync "$dialog"
+    xdotool key Escape
+    for _ in $(seq 10); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+  done
+  ! find_window is_dialog >/dev/null || fail "the dialog does not close"
+}
+
 case=${1:-}
 case "$case" in
 reads-from-the-command-line-under-the-busy-cursor)
@@ -288,14 +301,7 @@ open-file-starts-in-the-last-documents-folder)
     titled Quarvel "$window" || fail "Enter in the dialog opened '$(xdotool getwindowname "$window")'"
     sleep 0.2
   done
-  # Escape leaves the location field first, then the dialog.
-  for _ in 1 2 3; do
-    dialog=$(find_window is_dialog) || break
-    xdotool windowfocus --sync "$dialog"
-    xdotool key Escape
-    for _ in $(seq 10); do find_window is_dialog >/dev/null || break; sleep 0.1; done
-  done
-  ! find_window is_dialog >/dev/null || fail "the dialog does not close"
+  cancel_dialog
 
   # Before any document: the home folder.
   open_file_named "$window" here.txt
@@ -337,8 +343,7 @@ open-file-opens-on-the-first-enter)
     dialog=$(dialog_window)
     xdotool windowfocus --sync "$dialog"
     if ((round == 3)); then
-      xdotool key Escape Escape
-      for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+      cancel_dialog
       xdotool windowfocus --sync "$window"
       xdotool key alt+f o
       dialog=$(dialog_window)
@@ -351,12 +356,7 @@ open-file-opens-on-the-first-enter)
       opened=$((opened + 1))
     else
       echo "round $round: the first Enter did not open '$document'"
-      for _ in 1 2 3; do
-        dialog=$(find_window is_dialog) || break
-        xdotool windowfocus --sync "$dialog"
-        xdotool key Escape
-        for _ in $(seq 10); do find_window is_dialog >/dev/null || break; sleep 0.1; done
-      done
+      cancel_dialog
     fi
   done
   echo "the first Enter opened the path typed $opened times of 5"
