@@ -11,6 +11,8 @@
 #   ends-soon-after-term-on-TEXT    SIGTERM, likewise
 #   shows-the-end-after-ctrl-end-on-TEXT     Ctrl+End right after a resize
 #   shows-the-start-after-ctrl-home-on-TEXT  Ctrl+Home right after a resize
+#   keeps-the-place-after-select-all-on-TEXT  Ctrl+End, then Ctrl+A, Ctrl+C
+#                                   and a resize: the view stays at the end
 #   answers-after-each-action-on-TEXT   keys, typing and resizes, one after
 #                                   the other as soon as the window answers
 #   copies-the-whole-text-while-it-arrives   Ctrl+A, Ctrl+C right after the
@@ -174,6 +176,22 @@ shows-the-end-after-ctrl-end-on-* | shows-the-start-after-ctrl-home-on-*)
     expect_shown start 5
     ;;
   esac
+  ;;
+
+keeps-the-place-after-select-all-on-*)
+  # Select All puts the caret at the text's start, but the reader is at the
+  # end: a selection is no move of theirs.
+  start_window_manager
+  show "$(make_document "${1#keeps-the-place-after-select-all-on-}")"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool windowfocus --sync "$window"
+  wait_until_laid_out
+  xdotool key --clearmodifiers ctrl+End
+  sleep 1
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  sleep 0.5
+  resize 700 500
+  expect_shown end 5
   ;;
 
 answers-after-each-action-on-*)
