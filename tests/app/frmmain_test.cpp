@@ -1,5 +1,6 @@
 // The main window as the application builds it, under a real display.
 #include "cutnote.h"
+#include "documentfailure.h"
 #include "gui_test.h"
 #include "stderr_capture.h"
 #include "tika.h"
@@ -202,6 +203,29 @@ TEST(ParseTextFromFile, FailureChangesNothing)
         EXPECT_EQ(captured.Text(), "quarvel: " + std::string(c.path.utf8_str()) + ": " + c.reason + "\n");
     }
     wxRemoveFile(empty);
+}
+
+// What the engine says (stopped) comes before what the file system says; a
+// URL has no file to look at.
+TEST(DocumentFailure, SaysWhyInOneLine)
+{
+    const wxString file = Fixture("hello.txt");
+    const struct
+    {
+        wxString path;
+        bool stopped;
+        const char* line;
+    } cases[] = {
+        {file, true, "quarvel: doc: stopped at the deadline\n"},
+        {file, false, "quarvel: doc: Apache Tika could not read it\n"},
+        {"", true, "quarvel: doc: stopped at the deadline\n"},
+        {"", false, "quarvel: doc: Apache Tika could not read it\n"},
+        {"/nonexistent/doc", true, "quarvel: doc: stopped at the deadline\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + (c.stopped ? " stopped" : ""));
+        EXPECT_EQ(DocumentFailureLine("doc", c.path, c.stopped), c.line);
+    }
 }
 
 TEST(ParseTextFromFile, ShowsCharactersBeyondTheBmp)

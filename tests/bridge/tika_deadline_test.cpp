@@ -342,11 +342,13 @@ TEST(TikaDeadline, ALoopStopsAtTheCpuBudgetAndATrickleAtTheWallCap)
         std::printf("%-16s %d after %lld ms, %lld ms of CPU\n", c.what, e.result,
                     static_cast<long long>(took.count()), static_cast<long long>(cpu.count()));
         EXPECT_EQ(e.result, -1);
+        EXPECT_TRUE(g_engine->WasStopped());
         EXPECT_LT(took.count(), c.endsBefore.count()) << "ms: the wrong bound stopped it";
 
         g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
         const Extraction after = FromFile(normal);
         ASSERT_GT(after.result, 0) << "the engine broke";
+        EXPECT_FALSE(g_engine->WasStopped());
         EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
     }
 }
