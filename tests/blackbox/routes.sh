@@ -328,9 +328,9 @@ open-file-starts-in-the-last-documents-folder)
   ;;
 
 open-file-opens-on-the-first-enter)
-  # A path typed at full speed, and Enter at once, five times over: each
-  # first Enter opens the path typed. Between two, a Cancel, which leaves
-  # the next opening as the first was.
+  # A path typed at full speed (the last one pasted), and Enter at once,
+  # five times over: each first Enter opens the path. Between two, a Cancel,
+  # which leaves the next opening as the first was.
   mkdir -p "$scratch/documents"
   start
   cover_the_middle "$window"
@@ -349,8 +349,13 @@ open-file-opens-on-the-first-enter)
       dialog=$(dialog_window)
       xdotool windowfocus --sync "$dialog"
     fi
-    xdotool type --delay 0 "$document"
-    xdotool key Return
+    if ((round == 5)); then
+      printf %s "$document" | xclip -selection clipboard
+      xdotool key ctrl+v Return
+    else
+      xdotool type --delay 0 "$document"
+      xdotool key Return
+    fi
     for _ in $(seq 50); do titled "$document" "$window" && break; sleep 0.1; done
     if titled "$document" "$window"; then
       opened=$((opened + 1))
@@ -359,8 +364,8 @@ open-file-opens-on-the-first-enter)
       cancel_dialog
     fi
   done
-  echo "the first Enter opened the path typed $opened times of 5"
-  ((opened == 5)) || fail "the first Enter opened the path typed only $opened times of 5"
+  echo "the first Enter opened the path $opened times of 5"
+  ((opened == 5)) || fail "the first Enter opened the path only $opened times of 5"
   ;;
 
 *)
