@@ -8,6 +8,7 @@
 #include "jnicheck.h"
 #include "mutf8.h"
 #include "parsetostring.h"
+#include "vm/vmsettings.h"
 #include "vm/vmstart.h"
 #include "vm/vmtemp.h"
 
@@ -21,6 +22,8 @@ namespace {
 // extraction runs. Tika copies at several hundred megabytes a second, so this
 // also bounds how far past its budget a folder can grow.
 constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
+
+static_assert(Tika::kNetworkWait == kNetworkWait, "the VM's network wait disagrees");
 
 } // namespace
 

@@ -2,8 +2,6 @@
 // facade class called through JNI to turn a document into plain text.
 #pragma once
 
-#include "vm/vmsettings.h"
-
 #include <jni.h>
 
 #include <chrono>
@@ -41,8 +39,11 @@ public:
     // How long one extraction may last in all, for waits that burn no CPU
     // (a server that sends a byte now and then).
     static constexpr std::chrono::seconds kExtractionWallCap{120};
-    // How long one network wait may take (the VM's settings).
-    static constexpr std::chrono::seconds kNetworkWait = ::kNetworkWait;
+    // How long one network wait (a connection, or a read that brings
+    // nothing) may take. A thread blocked in such a wait can be stopped only
+    // once it returns, so this also bounds how far past the deadline a
+    // stalled download runs.
+    static constexpr std::chrono::seconds kNetworkWait{10};
 
     // Replaces kExtractionCpuBudget and kExtractionWallCap, for tests that
     // must stay quick.
