@@ -8,11 +8,13 @@
 #include "jnicheck.h"
 #include "mutf8.h"
 #include "parsetostring.h"
-#include "vm/vmsettings.h"
+#include "attachedthread.h"
 #include "vm/vmstart.h"
 #include "vm/vmtemp.h"
+#include "warmup.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -23,9 +25,39 @@ namespace {
 // also bounds how far past its budget a folder can grow.
 constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
 
-static_assert(Tika::kNetworkWait == kNetworkWait, "the VM's network wait disagrees");
+const char kArchiveName[] = "tika-app-1.4.jar";
+
+// Begins the VM's start: the VM with the Tika archive on its class path,
+// then Tika's classes loaded on the start's thread.
+std::unique_ptr<JavaVmStart> BeginStart()
+{
+    return std::make_unique<JavaVmStart>(kArchiveName, Tika::kNetworkWait, WarmUpTika);
+}
+
+// The EarlyStart whose start no engine has taken yet: its m_start.
+std::mutex g_waitingMutex;
+std::unique_ptr<JavaVmStart>* g_waiting = nullptr;
 
 } // namespace
+
+Tika::EarlyStart::EarlyStart()
+{
+    const std::lock_guard<std::mutex> lock(g_waitingMutex);
+    if (g_waiting != nullptr)
+        return;
+    m_start = BeginStart();
+    g_waiting = &m_start;
+}
+
+Tika::EarlyStart::~EarlyStart()
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_waitingMutex);
+        if (g_waiting == &m_start)
+            g_waiting = nullptr;
+    }
+    m_start.reset();
+}
 
 Tika::Tika()
 {
@@ -48,7 +80,8 @@ Tika::Tika()
 
 Tika::~Tika()
 {
-    FinishJavaVmStart();
+    if (m_start != nullptr)
+        m_start->WaitUntilDone();
     m_deadline.reset();
     if (vm != nullptr) {
         vm->DestroyJavaVM();
@@ -91,7 +124,16 @@ void Tika::StopWhen(std::function<bool()> stop)
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
-    StartedJavaVm started = TakeStartedJavaVm();
+    {
+        const std::lock_guard<std::mutex> lock(g_waitingMutex);
+        if (g_waiting != nullptr) {
+            m_start = std::move(*g_waiting);
+            g_waiting = nullptr;
+        }
+    }
+    if (m_start == nullptr)
+        m_start = BeginStart();
+    StartedJavaVm started = m_start->TakeVm();
     m_vmTemp = started.temp != nullptr ? std::move(started.temp) : std::make_unique<VmTempFolder>();
     *jvm = started.vm;
     // A VM that cannot be made safe for untrusted documents is not used.
@@ -111,7 +153,7 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
         return -1;
     // Tika's classes and the VM's tuning, which the start's thread goes on
     // with while the window is made.
-    FinishJavaVmStart();
+    m_start->WaitUntilDone();
     LocalFrame frame(env, 48);
     if (!frame.IsPushed())
         return -1;

@@ -2,11 +2,9 @@
 
 #include "jnicheck.h"
 
-namespace {
+#include <string>
 
-// kNetworkWait, as the URL handlers' properties spell it.
-const char kNetworkWaitMilliseconds[] = "10000";
-static_assert(kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds disagrees");
+namespace {
 
 // System properties that make the VM safe to hand untrusted documents,
 // set once before the first extraction.
@@ -32,19 +30,41 @@ const struct
     {"javax.xml.accessExternalSchema", ""},
     {"javax.xml.accessExternalStylesheet", ""},
     {"jdk.xml.entityExpansionLimit", "64000"},
-    // Connect and read timeouts of the http, https and ftp handlers, read
-    // when their classes load: a thread blocked in the kernel on a silent
-    // server is out of the deadline's reach.
-    {"sun.net.client.defaultConnectTimeout", kNetworkWaitMilliseconds},
-    {"sun.net.client.defaultReadTimeout", kNetworkWaitMilliseconds},
     // The engine configures log4j itself, once the VM is up (below): log4j
     // need not search the class path for a configuration of its own first.
     {"log4j.defaultInitOverride", "true"},
 };
 
+// Connect and read timeouts of the http, https and ftp handlers, read when
+// their classes load: a thread blocked in the kernel on a silent server is out
+// of the deadline's reach. Their values are the network wait, in milliseconds.
+const char* const kNetworkWaitProperties[] = {
+    "sun.net.client.defaultConnectTimeout",
+    "sun.net.client.defaultReadTimeout",
+};
+
+bool SetSystemProperty(JNIEnv* env, jclass systemClass, jmethodID setProperty, const char* name,
+                       const char* text)
+{
+    jstring key = env->NewStringUTF(name);
+    if (Failed(env, key))
+        return false;
+    jstring value = env->NewStringUTF(text);
+    if (Failed(env, value))
+        return false;
+    // The previous value, usually null, is of no interest.
+    jobject previous = env->CallStaticObjectMethod(systemClass, setProperty, key, value);
+    if (Raised(env))
+        return false;
+    env->DeleteLocalRef(previous);
+    env->DeleteLocalRef(value);
+    env->DeleteLocalRef(key);
+    return true;
+}
+
 } // namespace
 
-bool SetSafeProperties(JNIEnv* env)
+bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait)
 {
     LocalFrame frame(env, 8);
     if (!frame.IsPushed())
@@ -56,21 +76,13 @@ bool SetSafeProperties(JNIEnv* env)
         systemClass, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
     if (Failed(env, setProperty))
         return false;
-    for (const auto& property : kSafeProperties) {
-        jstring key = env->NewStringUTF(property.key);
-        if (Failed(env, key))
+    for (const auto& property : kSafeProperties)
+        if (!SetSystemProperty(env, systemClass, setProperty, property.key, property.value))
             return false;
-        jstring value = env->NewStringUTF(property.value);
-        if (Failed(env, value))
+    const std::string wait = std::to_string(networkWait.count());
+    for (const char* key : kNetworkWaitProperties)
+        if (!SetSystemProperty(env, systemClass, setProperty, key, wait.c_str()))
             return false;
-        // The previous value, usually null, is of no interest.
-        jobject previous = env->CallStaticObjectMethod(systemClass, setProperty, key, value);
-        if (Raised(env))
-            return false;
-        env->DeleteLocalRef(previous);
-        env->DeleteLocalRef(value);
-        env->DeleteLocalRef(key);
-    }
     return true;
 }
 
