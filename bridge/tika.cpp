@@ -69,7 +69,11 @@ Tika::Tika()
     }
     if (env != nullptr && m_vmTemp->IsMade()) {
         VmTempFolder* folder = m_vmTemp.get();
-        m_deadline->AddWatch([folder] { return folder->IsOverBudget(); }, kTempFolderCountedEvery);
+        // A folder that no watch guards is not used: the watch is refused
+        // only once an extraction has run, and none has.
+        if (!m_deadline->AddWatch([folder] { return folder->IsOverBudget(); },
+                                  kTempFolderCountedEvery))
+            env = nullptr;
     }
     if (env == nullptr) {
         std::perror("create_vm: NG");
@@ -116,10 +120,11 @@ void Tika::SetMaxTextCharacters(int characters)
     m_maxTextCharacters = characters;
 }
 
-void Tika::StopWhen(std::function<bool()> stop)
+int Tika::StopWhen(std::function<bool()> stop)
 {
-    if (m_deadline != nullptr)
-        m_deadline->AddWatch(std::move(stop), kStopTestInterval);
+    if (m_deadline == nullptr || !m_deadline->AddWatch(std::move(stop), kStopTestInterval))
+        return -1;
+    return 0;
 }
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)

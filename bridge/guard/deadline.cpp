@@ -2,6 +2,7 @@
 
 #include "jnicheck.h"
 #include "stoppoint.h"
+#include "attachedthread.h"
 
 #include <algorithm>
 #include <utility>
@@ -40,7 +41,7 @@ Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
     , m_cpuBudget(cpuBudget)
     , m_wallCap(wallCap)
 {
-    if (!Start(env))
+    if (!MakeGuardRefs(env))
         return;
     m_guard = std::thread(&Deadline::Guard, this);
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -48,7 +49,7 @@ Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
 }
 
 // The references the guard needs, made on the guarded thread.
-bool Deadline::Start(JNIEnv* env)
+bool Deadline::MakeGuardRefs(JNIEnv* env)
 {
     LocalFrame frame(env, 8);
     if (!frame.IsPushed())
@@ -96,10 +97,13 @@ void Deadline::SetLimits(std::chrono::milliseconds cpuBudget, std::chrono::milli
     m_wallCap = wallCap;
 }
 
-void Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
+bool Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_armings > 0)
+        return false;
     m_watches.push_back({std::move(exceeded), every, {}});
+    return true;
 }
 
 void Deadline::Arm()
@@ -116,17 +120,6 @@ void Deadline::Arm()
         m_arm = arm;
         for (Watch& watch : m_watches)
             watch.next = m_arm.armedAt + watch.every;
-    }
-    m_changed.notify_all();
-}
-
-void Deadline::StopNow()
-{
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_arm.armed)
-            return;
-        m_arm.stopNow = true;
     }
     m_changed.notify_all();
 }
@@ -156,11 +149,10 @@ bool Deadline::Disarm()
 
 void Deadline::Guard()
 {
-    JNIEnv* env = nullptr;
+    const AttachedThread attached(m_vm, /*name=*/nullptr, AttachedThread::Kind::Daemon,
+                                  /*contextLoader=*/false);
     jvmtiEnv* jvmti = nullptr;
-    const bool attached =
-        m_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK;
-    bool ready = attached
+    bool ready = attached.Env() != nullptr
         && m_vm->GetEnv(reinterpret_cast<void**>(&jvmti), JVMTI_VERSION_1_0) == JNI_OK
         && jvmti != nullptr;
     if (ready) {
@@ -187,7 +179,7 @@ void Deadline::Guard()
         std::chrono::nanoseconds blockedLeft{0};
         if (!m_arm.stopWanted)
             m_arm.stopWanted =
-                m_arm.stopNow || TimeIsUp(now, &cpuLeft, &blockedLeft) || WatchSaysStop(lock);
+                TimeIsUp(now, &cpuLeft, &blockedLeft) || WatchSaysStop(lock);
         if (!m_arm.armed || m_quit)
             continue; // disarmed while the watch ran
         if (!m_arm.stopWanted)
@@ -200,8 +192,6 @@ void Deadline::Guard()
 
     if (jvmti != nullptr)
         jvmti->DisposeEnvironment();
-    if (attached)
-        m_vm->DetachCurrentThread();
 }
 
 // Whether the armed extraction has had its time: its CPU budget, its cap on
@@ -266,7 +256,6 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
         // only when it returns to Java; the network timeouts see to that.
         m_jvmti->StopThread(m_thread, m_error);
         m_arm.fired = true;
-        m_arm.stopNow = false;
         m_arm.stopWanted = false;
         m_arm.puttingOff = false;
         m_arm.againDue = now + kStopAgainAfter;

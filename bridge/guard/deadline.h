@@ -44,16 +44,14 @@ public:
 
     // Starts counting. Call with no exception pending.
     void Arm();
-    // Stops the armed extraction as soon as that is safe, as if its time had
-    // run out; does nothing while none is armed. Callable from any thread but
-    // a signal handler.
-    void StopNow();
 
     // Gives the guard one more test to make every `every` while a deadline is
     // armed: when it gives true, the extraction is stopped as at its deadline
     // (as soon as that is safe). It runs on the guard thread with no lock
-    // held, and must not call into the VM. Add watches before the first Arm().
-    void AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
+    // held, and must not call into the VM. The guard walks the watches
+    // without the lock, so they are given before the first Arm(): one given
+    // later is refused, and this gives false.
+    [[nodiscard]] bool AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
 
     // Stops counting. When the time ran out, any stop still on its way to the
     // guarded thread is taken and cleared here, with the interrupt it sets,
@@ -73,7 +71,6 @@ private:
         std::chrono::nanoseconds cpuAtArm{0};    // the thread's CPU time when armed
         std::chrono::nanoseconds onCpuAtArm{0};  // its time running or ready, when armed
         bool onCpuCounted = false;               // whether the system counts the latter
-        bool stopNow = false;
         bool stopWanted = false; // the time ran out, and the thread is to be stopped
         bool puttingOff = false; // a wanted stop found the thread where it may not land
         bool fired = false;
@@ -91,7 +88,7 @@ private:
     std::chrono::nanoseconds Blocked(Clock::time_point now, std::chrono::nanoseconds cpu) const;
     Clock::time_point NextWake(Clock::time_point now, std::chrono::nanoseconds cpuLeft,
                                std::chrono::nanoseconds blockedLeft) const;
-    bool Start(JNIEnv* env);
+    bool MakeGuardRefs(JNIEnv* env);
 
     JavaVM* m_vm;
     JNIEnv* m_env;

@@ -110,9 +110,10 @@ public:
     // Stops every extraction, as at its deadline, as soon as `stop` gives
     // true: for a program that must end while one holds its thread. `stop`
     // is called every kStopTestInterval while an extraction runs, on a
-    // thread of the engine's own; it must not call into the VM. Give it
+    // thread of the engine's own; it must not call into the VM. Gives 0, or
+    // -1 when the engine is unavailable or has begun extracting: it is given
     // before the first extraction.
-    void StopWhen(std::function<bool()> stop);
+    [[nodiscard]] int StopWhen(std::function<bool()> stop);
 
     // Waits for the VM's start (beginning it when no EarlyStart holds one) to
     // create the VM and make it safe for untrusted documents, stores the VM

@@ -130,6 +130,26 @@ TEST(TikaExtract, FailureLeavesTheEngineWorking)
     }
 }
 
+// The guard runs its watches without its lock: one given once extractions
+// have begun is refused, and never run. This one would stop every extraction
+// that lasts longer than a watch's interval, as a text of millions of
+// characters does.
+TEST(TikaExtract, AStopGivenOnceExtractingIsRefused)
+{
+    ASSERT_GT(FromFile(Fixture("hello.txt")).result, 0);
+    EXPECT_EQ(g_engine->StopWhen([] { return true; }), -1);
+
+    ScratchDir dir;
+    std::string text;
+    for (int line = 0; text.size() < 8000000; ++line)
+        text += "line " + std::to_string(line) + " of a long document\n";
+    text += "the very end\n";
+    WriteFile(dir.path() / "long.txt", text);
+    const Extraction after = FromFile(dir.path() / "long.txt");
+    ASSERT_GT(after.result, 8000000);
+    EXPECT_NE(after.text.find("the very end"), std::string::npos);
+}
+
 // A character outside the Basic Multilingual Plane travels through JNI as two
 // surrogates and must arrive as one standard UTF-8 sequence.
 TEST(TikaExtract, CarriesCharactersBeyondTheBmp)
