@@ -25,7 +25,7 @@ namespace {
 // also bounds how far past its budget a folder can grow.
 constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
 
-const char kArchiveName[] = "tika-app-1.4.jar";
+const char kArchiveName[] = QUARVEL_TIKA_ARCHIVE_NAME;
 
 // Begins the VM's start: the VM with the Tika archive on its class path,
 // then Tika's classes loaded on the start's thread.
