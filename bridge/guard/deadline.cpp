@@ -112,7 +112,7 @@ void Deadline::Arm()
         const std::lock_guard<std::mutex> lock(m_mutex);
         ++m_armings;
         Arming arm;
-        arm.armed = true;
+        arm.phase = Phase::Counting;
         arm.armedAt = Clock::now();
         arm.retryAt = arm.armedAt;
         arm.cpuAtArm = CpuTime(arm.armedAt);
@@ -131,8 +131,8 @@ bool Deadline::Disarm()
         // The guard stops the thread only while holding the lock, so once it
         // is released here no new stop can start.
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_arm.armed = false;
-        fired = m_arm.fired;
+        m_arm.phase = Phase::Disarmed;
+        fired = m_arm.everStopped;
     }
     if (!fired)
         return false;
@@ -170,19 +170,20 @@ void Deadline::Guard()
     m_started = true;
     m_changed.notify_all();
     while (ready && !m_quit) {
-        if (!m_arm.armed) {
+        if (m_arm.phase == Phase::Disarmed) {
             m_changed.wait(lock);
             continue;
         }
         const auto now = Clock::now();
         std::chrono::nanoseconds cpuLeft{0};
         std::chrono::nanoseconds blockedLeft{0};
-        if (!m_arm.stopWanted)
-            m_arm.stopWanted =
-                TimeIsUp(now, &cpuLeft, &blockedLeft) || WatchSaysStop(lock);
-        if (!m_arm.armed || m_quit)
+        const bool counting = m_arm.phase == Phase::Counting || m_arm.phase == Phase::Stopped;
+        const bool due = counting && (TimeIsUp(now, &cpuLeft, &blockedLeft) || WatchSaysStop(lock));
+        if (m_arm.phase == Phase::Disarmed || m_quit)
             continue; // disarmed while the watch ran
-        if (!m_arm.stopWanted)
+        if (due)
+            m_arm.phase = Phase::StopWanted;
+        if (counting && !due)
             m_changed.wait_until(lock, NextWake(now, cpuLeft, blockedLeft));
         else if (now < m_arm.retryAt || !StopWhereSafe(now))
             m_changed.wait_until(lock, m_arm.retryAt);
@@ -200,7 +201,7 @@ void Deadline::Guard()
 bool Deadline::TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft,
                         std::chrono::nanoseconds* blockedLeft)
 {
-    if (m_arm.fired)
+    if (m_arm.phase == Phase::Stopped)
         return now >= m_arm.againDue;
     const std::chrono::nanoseconds cpu = CpuTime(m_arm.armedAt);
     *cpuLeft = m_cpuBudget - (cpu - m_arm.cpuAtArm);
@@ -245,8 +246,8 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
     const bool suspended = m_jvmti->SuspendThread(m_thread) == JVMTI_ERROR_NONE;
     bool stop = suspended && IsSafeToStop(m_jvmti, m_thread);
     if (!stop) {
-        if (!m_arm.puttingOff) {
-            m_arm.puttingOff = true;
+        if (m_arm.phase != Phase::PuttingOff) {
+            m_arm.phase = Phase::PuttingOff;
             m_arm.unsafeSince = now;
         }
         stop = now - m_arm.unsafeSince >= kLongestPutOff;
@@ -255,9 +256,8 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
         // A thread blocked in the kernel (a socket read) takes the Error
         // only when it returns to Java; the network timeouts see to that.
         m_jvmti->StopThread(m_thread, m_error);
-        m_arm.fired = true;
-        m_arm.stopWanted = false;
-        m_arm.puttingOff = false;
+        m_arm.phase = Phase::Stopped;
+        m_arm.everStopped = true;
         m_arm.againDue = now + kStopAgainAfter;
     } else {
         m_arm.retryAt = now + kRetryStopAfter;
@@ -295,7 +295,7 @@ Deadline::Clock::time_point Deadline::NextWake(Clock::time_point now,
     // The thread spends its CPU time, and its time blocked, no faster than
     // the wall clock runs.
     const auto soonest = std::chrono::duration_cast<Clock::duration>(std::min(cpuLeft, blockedLeft));
-    auto wake = m_arm.fired ? m_arm.againDue
+    auto wake = m_arm.phase == Phase::Stopped ? m_arm.againDue
                             : now + std::max<Clock::duration>(soonest, kShortestSleep);
     for (const Watch& watch : m_watches)
         if (watch.next < wake)

@@ -62,18 +62,26 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Where an armed extraction stands.
+    enum class Phase
+    {
+        Disarmed,  // none is armed
+        Counting,  // its time runs
+        StopWanted, // its time ran out, or a watch fired: the thread is to be stopped
+        PuttingOff, // a wanted stop found the thread where it may not land
+        Stopped,    // the stop was made, and is made again at againDue
+    };
+
     // What one arming counts from and what becomes of it: Arm() replaces it
     // whole, so that nothing of an earlier extraction carries over.
     struct Arming
     {
-        bool armed = false;
+        Phase phase = Phase::Disarmed;
+        bool everStopped = false; // a stop was made in this arming
         Clock::time_point armedAt;
         std::chrono::nanoseconds cpuAtArm{0};    // the thread's CPU time when armed
         std::chrono::nanoseconds onCpuAtArm{0};  // its time running or ready, when armed
         bool onCpuCounted = false;               // whether the system counts the latter
-        bool stopWanted = false; // the time ran out, and the thread is to be stopped
-        bool puttingOff = false; // a wanted stop found the thread where it may not land
-        bool fired = false;
         Clock::time_point againDue;    // when a stop that was caught is made again
         Clock::time_point unsafeSince; // when a wanted stop was first put off
         Clock::time_point retryAt;     // when a stop that was put off is tried again
