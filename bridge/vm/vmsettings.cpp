@@ -16,6 +16,8 @@ namespace {
 //
 // Image parsers load the JDK's imaging classes; without a headless VM those
 // bring in its X11 toolkit, a second X client inside our GTK process.
+//
+// A null value stands for the network wait, in milliseconds.
 const struct
 {
     const char* key;
@@ -30,37 +32,15 @@ const struct
     {"javax.xml.accessExternalSchema", ""},
     {"javax.xml.accessExternalStylesheet", ""},
     {"jdk.xml.entityExpansionLimit", "64000"},
+    // Connect and read timeouts of the http, https and ftp handlers, read
+    // when their classes load: a thread blocked in the kernel on a silent
+    // server is out of the deadline's reach.
+    {"sun.net.client.defaultConnectTimeout", nullptr},
+    {"sun.net.client.defaultReadTimeout", nullptr},
     // The engine configures log4j itself, once the VM is up (below): log4j
     // need not search the class path for a configuration of its own first.
     {"log4j.defaultInitOverride", "true"},
 };
-
-// Connect and read timeouts of the http, https and ftp handlers, read when
-// their classes load: a thread blocked in the kernel on a silent server is out
-// of the deadline's reach. Their values are the network wait, in milliseconds.
-const char* const kNetworkWaitProperties[] = {
-    "sun.net.client.defaultConnectTimeout",
-    "sun.net.client.defaultReadTimeout",
-};
-
-bool SetSystemProperty(JNIEnv* env, jclass systemClass, jmethodID setProperty, const char* name,
-                       const char* text)
-{
-    jstring key = env->NewStringUTF(name);
-    if (Failed(env, key))
-        return false;
-    jstring value = env->NewStringUTF(text);
-    if (Failed(env, value))
-        return false;
-    // The previous value, usually null, is of no interest.
-    jobject previous = env->CallStaticObjectMethod(systemClass, setProperty, key, value);
-    if (Raised(env))
-        return false;
-    env->DeleteLocalRef(previous);
-    env->DeleteLocalRef(value);
-    env->DeleteLocalRef(key);
-    return true;
-}
 
 } // namespace
 
@@ -76,13 +56,22 @@ bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait)
         systemClass, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
     if (Failed(env, setProperty))
         return false;
-    for (const auto& property : kSafeProperties)
-        if (!SetSystemProperty(env, systemClass, setProperty, property.key, property.value))
-            return false;
     const std::string wait = std::to_string(networkWait.count());
-    for (const char* key : kNetworkWaitProperties)
-        if (!SetSystemProperty(env, systemClass, setProperty, key, wait.c_str()))
+    for (const auto& property : kSafeProperties) {
+        jstring key = env->NewStringUTF(property.key);
+        if (Failed(env, key))
             return false;
+        jstring value = env->NewStringUTF(property.value != nullptr ? property.value : wait.c_str());
+        if (Failed(env, value))
+            return false;
+        // The previous value, usually null, is of no interest.
+        jobject previous = env->CallStaticObjectMethod(systemClass, setProperty, key, value);
+        if (Raised(env))
+            return false;
+        env->DeleteLocalRef(previous);
+        env->DeleteLocalRef(value);
+        env->DeleteLocalRef(key);
+    }
     return true;
 }
 
