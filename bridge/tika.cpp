@@ -149,10 +149,10 @@ JNIEnv* Tika::create_vm(JavaVM** jvm)
 
 int Tika::ParseText(const char* url, char** text)
 {
-    return ParseText(url, /*resourceName=*/nullptr, text);
+    return ParseText(url, /*resourceName=*/nullptr, Route::Gate, text);
 }
 
-int Tika::ParseText(const char* url, const char* resourceName, char** text)
+int Tika::ParseText(const char* url, const char* resourceName, Route route, char** text)
 {
     if (!isExistJRE())
         return -1;
@@ -167,19 +167,22 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
     if (urlObject == nullptr)
         return -1;
     std::unique_ptr<DocumentFile> opened;
-    bool isOpened = false;
-    if (!IsFetchable(env, urlObject, &opened, &isOpened))
-        return -1;
-    // What is read is the file that was checked: Java would open the path
-    // again, and find there whatever has taken the file's place meanwhile.
-    // That URL ends in a number, so Tika is given the file's name apart.
-    const std::string checkedUrl = isOpened ? opened->DescriptorUrl() : std::string();
-    if (!checkedUrl.empty()) {
-        urlObject = NewUrl(env, checkedUrl.c_str());
-        if (urlObject == nullptr)
+    if (route == Route::Gate) {
+        bool isOpened = false;
+        if (!IsFetchable(env, urlObject, &opened, &isOpened))
             return -1;
-        if (resourceName == nullptr)
-            resourceName = opened->Name().c_str();
+        // What is read is the file that was checked: Java would open the
+        // path again, and find there whatever has taken the file's place
+        // meanwhile. That URL ends in a number, so Tika is given the file's
+        // name apart.
+        const std::string checkedUrl = isOpened ? opened->DescriptorUrl() : std::string();
+        if (!checkedUrl.empty()) {
+            urlObject = NewUrl(env, checkedUrl.c_str());
+            if (urlObject == nullptr)
+                return -1;
+            if (resourceName == nullptr)
+                resourceName = opened->Name().c_str();
+        }
     }
 
     jobject tika = NewJavaObject(env, "org/apache/tika/Tika", "()V");
@@ -218,12 +221,14 @@ int Tika::ParseTextFromFile(const char* path, char** text)
     const DocumentFile file(path);
     if (!file.IsRegular())
         return -1;
-    // No file URL spells a path that is not UTF-8, but the opened file's own
-    // does. That URL does not end in the file's name, so Tika is given the
-    // name apart, for the type detection that matches its extension.
+    // The file is read through the URL of its open descriptor: the very file
+    // checked here, which the gate need not open and check again. No file
+    // URL spells a path that is not UTF-8, but that one does. It does not
+    // end in the file's name, so Tika is given the name apart, for the type
+    // detection that matches its extension.
     const std::string opened = file.DescriptorUrl();
     if (!opened.empty())
-        return ParseText(opened.c_str(), file.Name().c_str(), text);
+        return ParseText(opened.c_str(), file.Name().c_str(), Route::CheckedFile, text);
     if (!IsUtf8(path))
         return -1;
     char url[kFileUrlBufferBytes];

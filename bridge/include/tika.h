@@ -141,9 +141,17 @@ public:
     [[nodiscard]] int ParseTextFromFile(const char* path, char** text);
 
 private:
+    // How a URL reaches the parser: through the gate, which checks what it
+    // names, or as the URL of a local file that is checked and open already.
+    enum class Route
+    {
+        Gate,
+        CheckedFile,
+    };
     // ParseText, with `resourceName` (UTF-8, or null) as the document's name
     // for Tika instead of the one in the URL.
-    [[nodiscard]] int ParseText(const char* url, const char* resourceName, char** text);
+    [[nodiscard]] int ParseText(const char* url, const char* resourceName, Route route,
+                                char** text);
 
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
