@@ -1,5 +1,6 @@
 #include "tika.h"
 
+#include "attachedthread.h"
 #include "gate/docfile.h"
 #include "gate/fileurl.h"
 #include "gate/urlcheck.h"
@@ -8,7 +9,6 @@
 #include "jnicheck.h"
 #include "mutf8.h"
 #include "parsetostring.h"
-#include "attachedthread.h"
 #include "vm/vmstart.h"
 #include "vm/vmtemp.h"
 #include "warmup.h"
