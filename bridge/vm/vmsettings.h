@@ -7,15 +7,10 @@
 
 #include <chrono>
 
-// How long one network wait (a connection, or a read that brings nothing)
-// may take. A thread blocked in such a wait can be stopped only once it
-// returns, so this also bounds how far past the deadline a stalled download
-// runs.
-constexpr std::chrono::seconds kNetworkWait{10};
-
 // Sets the system properties that make the VM safe to hand untrusted
-// documents. Gives false when any of them could not be set.
-bool SetSafeProperties(JNIEnv* env);
+// documents, with `networkWait` as the longest a connection, or a read that
+// brings nothing, may wait. Gives false when any of them could not be set.
+[[nodiscard]] bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait);
 
 // Quietens the Tika archive's logging and lets the heap shrink while the
 // program is idle. Each step is skipped silently where the VM or the class
