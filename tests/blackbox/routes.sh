@@ -350,7 +350,11 @@ open-file-opens-on-the-first-enter)
       xdotool windowfocus --sync "$dialog"
     fi
     if ((round == 5)); then
-      printf %s "$document" | xclip -selection clipboard
+      # xclip serves the clipboard until it is ended with the case.
+      printf %s "$document" >"$scratch/pasted"
+      xclip -quiet -selection clipboard "$scratch/pasted" >/dev/null 2>&1 &
+      helpers+=($!)
+      sleep 0.3
       xdotool key ctrl+v Return
     else
       xdotool type --delay 0 "$document"
