@@ -28,7 +28,8 @@ Tika::Tika()
 {
     env = create_vm(&vm);
     if (env != nullptr) {
-        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionCpuBudget, kExtractionWallCap);
+        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionCpuBudget, kExtractionWallCap,
+                                                kExtractionWallClockBound);
         if (!m_deadline->IsReady())
             env = nullptr;
     }
@@ -63,6 +64,12 @@ void Tika::SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::millis
 {
     if (m_deadline != nullptr)
         m_deadline->SetLimits(cpuBudget, wallCap);
+}
+
+void Tika::SetWallClockBound(std::chrono::milliseconds bound)
+{
+    if (m_deadline != nullptr)
+        m_deadline->SetWallClockBound(bound);
 }
 
 void Tika::SetTempBudget(std::uintmax_t bytes)

@@ -41,12 +41,20 @@ public:
     // How long one extraction may last in all, for waits that burn no CPU
     // (a server that sends a byte now and then).
     static constexpr std::chrono::seconds kExtractionWallCap{120};
+    // The outer bound on one extraction's wall-clock time, whatever it spends
+    // it on. Time spent waiting for a CPU that busy processes share counts
+    // against neither of the two above, so that a busy machine does not lose
+    // a long document: a real 2,415-page PDF takes 3 to 4 minutes at a load
+    // of 20 on two processors. This ends a runaway there all the same.
+    static constexpr std::chrono::minutes kExtractionWallClockBound{10};
     // How long one network wait may take (the VM's settings).
     static constexpr std::chrono::seconds kNetworkWait = ::kNetworkWait;
 
     // Replaces kExtractionCpuBudget and kExtractionWallCap, for tests that
     // must stay quick.
     void SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap);
+    // Replaces kExtractionWallClockBound, for tests that must stay quick.
+    void SetWallClockBound(std::chrono::milliseconds bound);
 
     // Replaces the most one extraction may write into the VM's temporary
     // folder (VmTempFolder::kBudgetBytes), for tests that must stay small.
