@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,12 +163,18 @@ TextLimit::TextLimit(JNIEnv* env)
     m_class = HandlerClass(env);
     if (m_class == nullptr)
         return;
-    m_decorator = env->FindClass(kDecoratorName);
-    if (Failed(env, m_decorator))
-        return;
-    m_stop = env->FindClass("org/xml/sax/SAXException");
-    if (Failed(env, m_stop))
-        return;
+    // The natives run in frames of their own, where the references of this
+    // one are not theirs to use.
+    for (const auto& global : {std::make_pair(&m_decorator, kDecoratorName),
+                               std::make_pair(&m_stop, "org/xml/sax/SAXException")}) {
+        jclass local = env->FindClass(global.second);
+        if (Failed(env, local))
+            return;
+        *global.first = static_cast<jclass>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+        if (Failed(env, *global.first))
+            return;
+    }
     m_init = env->GetMethodID(m_class, "<init>", "(Lorg/xml/sax/ContentHandler;)V");
     if (Failed(env, m_init))
         return;
@@ -183,6 +190,9 @@ TextLimit::TextLimit(JNIEnv* env)
 TextLimit::~TextLimit()
 {
     t_current = m_outer;
+    for (jclass global : {m_decorator, m_stop})
+        if (global != nullptr)
+            m_env->DeleteGlobalRef(global);
 }
 
 jobject TextLimit::Wrap(jobject handler, jint limit)

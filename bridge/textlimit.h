@@ -42,11 +42,11 @@ private:
     JNIEnv* m_env;
     bool m_ready = false;
     jclass m_class = nullptr;
-    jclass m_decorator = nullptr;
+    jclass m_decorator = nullptr; // global references, both
     jmethodID m_init = nullptr;
     jmethodID m_characters = nullptr;
     jmethodID m_ignorableWhitespace = nullptr;
-    jclass m_stop = nullptr; // org.xml.sax.SAXException
+    jclass m_stop = nullptr;      // org.xml.sax.SAXException
     jint m_room = 0;         // characters still passed on
     bool m_cut = false;
     TextLimit* m_outer = nullptr; // the one this replaced on its thread

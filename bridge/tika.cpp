@@ -125,17 +125,18 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
         return -1;
     std::unique_ptr<DocumentFile> opened;
     bool isOpened = false;
-    if (!IsFetchable(env, urlObject, &opened, &isOpened))
+    std::string checkedUrl;
+    if (!IsFetchable(env, urlObject, &opened, &isOpened, &checkedUrl))
         return -1;
     // What is read is the file that was checked: Java would open the path
     // again, and find there whatever has taken the file's place meanwhile.
-    // That URL ends in a number, so Tika is given the file's name apart.
-    const std::string checkedUrl = isOpened ? opened->DescriptorUrl() : std::string();
+    // A file's URL then ends in a number, so Tika is given its name apart;
+    // a jar URL keeps its entry's name.
     if (!checkedUrl.empty()) {
         urlObject = NewUrl(env, checkedUrl.c_str());
         if (urlObject == nullptr)
             return -1;
-        if (resourceName == nullptr)
+        if (isOpened && resourceName == nullptr)
             resourceName = opened->Name().c_str();
     }
 

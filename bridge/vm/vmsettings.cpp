@@ -42,6 +42,28 @@ const struct
     {"log4j.defaultInitOverride", "true"},
 };
 
+// Java keeps every archive it opened for a jar URL open for good, and gives
+// it again to each later URL that names the same path. The engine names a
+// document's archive by its open descriptor, /proc/self/fd/N, whose number
+// the next document's file takes again: that document would be read from
+// the earlier archive. Each jar URL's archive is opened anew, and closed
+// once read.
+bool OpenEachArchiveAnew(JNIEnv* env)
+{
+    jclass connectionClass = env->FindClass("java/net/URLConnection");
+    if (Failed(env, connectionClass))
+        return false;
+    jmethodID setDefaultUseCaches =
+        env->GetStaticMethodID(connectionClass, "setDefaultUseCaches", "(Ljava/lang/String;Z)V");
+    if (Failed(env, setDefaultUseCaches))
+        return false;
+    jstring protocol = env->NewStringUTF("jar");
+    if (Failed(env, protocol))
+        return false;
+    env->CallStaticVoidMethod(connectionClass, setDefaultUseCaches, protocol, JNI_FALSE);
+    return !Raised(env);
+}
+
 } // namespace
 
 bool SetSafeProperties(JNIEnv* env)
@@ -71,7 +93,7 @@ bool SetSafeProperties(JNIEnv* env)
         env->DeleteLocalRef(value);
         env->DeleteLocalRef(key);
     }
-    return true;
+    return OpenEachArchiveAnew(env);
 }
 
 namespace {

@@ -14,7 +14,9 @@
 constexpr std::chrono::seconds kNetworkWait{10};
 
 // Sets the system properties that make the VM safe to hand untrusted
-// documents. Gives false when any of them could not be set.
+// documents, and has each jar URL's archive opened anew (not taken from
+// Java's cache of archives opened before). Gives false when any of them
+// could not be set.
 bool SetSafeProperties(JNIEnv* env);
 
 // Quietens the Tika archive's logging and lets the heap shrink while the
