@@ -56,14 +56,3 @@ wxIcon ReadIconFile(const wxString& path, wxString& problem)
         return wxNullIcon;
     return icon;
 }
-
-wxIconBundle ReadIconBundleFile(const wxString& path, wxString& problem)
-{
-    wxIconBundle icons;
-    if (!ReadQuietly(path, problem, [&] {
-            icons.AddIcon(path, wxBITMAP_TYPE_ICO);
-            return !icons.IsEmpty();
-        }))
-        return wxIconBundle();
-    return icons;
-}
