@@ -2,8 +2,7 @@
 #include "iconfile.h"
 
 #include <wx/aboutdlg.h>
-#include <wx/bitmap.h>
-#include <wx/image.h>
+#include <wx/iconbndl.h>
 
 #include <gtk/gtk.h>
 
@@ -28,20 +27,13 @@ gboolean CentreAboutDialog(GSignalInvocationHint*, guint, const GValue* paramete
 void ShowAboutBox(const wxAboutDialogInfo& info, const wxString& iconFile)
 {
     wxAboutDialogInfo withLogo = info;
-    // Read as the window's icon is, its largest image, and scaled: the toolkit
-    // reads an icon file as a set of icons by reading its whole list of images
-    // again for each image, for minutes where the file claims thousands. A
+    // Read as the window's icon is, its list of images checked first. A
     // missing or unreadable icon file was told when the window was made.
     wxString problem;
-    const wxIcon icon = ReadIconFile(iconFile, problem);
-    if (icon.IsOk()) {
-        wxBitmap logo(icon);
-        if (logo.GetWidth() != kLogoSize || logo.GetHeight() != kLogoSize)
-            logo = wxBitmap(logo.ConvertToImage().Scale(kLogoSize, kLogoSize, wxIMAGE_QUALITY_HIGH));
-        wxIcon scaled;
-        scaled.CopyFromBitmap(logo);
-        withLogo.SetIcon(scaled);
-    }
+    const wxIconBundle icons = ReadIconBundleFile(iconFile, problem);
+    if (!icons.IsEmpty())
+        withLogo.SetIcon(
+            icons.GetIcon(wxSize(kLogoSize, kLogoSize), wxIconBundle::FALLBACK_NEAREST_LARGER));
     const guint show = g_signal_lookup("show", GTK_TYPE_WIDGET);
     const gulong hook = g_signal_add_emission_hook(show, 0, CentreAboutDialog, nullptr, nullptr);
     wxAboutBox(withLogo);
