@@ -66,6 +66,11 @@ void Tika::SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::millis
         m_deadline->SetLimits(cpuBudget, wallCap);
 }
 
+void Tika::SetHeapBudget(unsigned megabytes)
+{
+    SetJavaHeapBudget(megabytes);
+}
+
 void Tika::SetWallClockBound(std::chrono::milliseconds bound)
 {
     if (m_deadline != nullptr)

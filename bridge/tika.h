@@ -50,6 +50,15 @@ public:
     // How long one network wait may take (the VM's settings).
     static constexpr std::chrono::seconds kNetworkWait = ::kNetworkWait;
 
+    // The most heap the Java VM may take, in mebibytes: an extraction that
+    // needs more fails like an unreadable document, and the engine goes on.
+    static constexpr unsigned kHeapBudgetMegabytes = ::kJavaHeapBudgetMegabytes;
+    // Replaces kHeapBudgetMegabytes (0: the VM's own default, a quarter of
+    // the machine's memory), for tests and benchmarks. Takes effect only
+    // when called before the process's VM is started, by the first engine or
+    // by StartJavaVmEarly().
+    static void SetHeapBudget(unsigned megabytes);
+
     // Replaces kExtractionCpuBudget and kExtractionWallCap, for tests that
     // must stay quick.
     void SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap);

@@ -25,6 +25,7 @@ struct Start
     std::mutex mutex;
     std::condition_variable changed;
     bool begun = false;
+    unsigned heapBudgetMegabytes = kJavaHeapBudgetMegabytes;
     bool vmCreated = false; // the creation has ended, well or not
     bool vmReady = false;   // and the VM, if any, is made safe or found wanting
     StartedJavaVm made;     // complete once vmReady
@@ -41,7 +42,7 @@ Start& TheStart()
     return *start;
 }
 
-JNIEnv* CreateVm(JavaVM** vm, const VmTempFolder& temp)
+JNIEnv* CreateVm(JavaVM** vm, const VmTempFolder& temp, unsigned heapBudgetMegabytes)
 {
     // The archive beside the program: one in the working directory, which may
     // be any folder the user is in, would run as the program.
@@ -56,7 +57,10 @@ JNIEnv* CreateVm(JavaVM** vm, const VmTempFolder& temp)
     // moves neither Files.createTempFile's files nor, on newer VMs,
     // File.createTempFile's. Without a folder of its own the option names
     // one where nothing can be made, rather than leave copies unbudgeted.
-    return StartJavaVM(vm, classPath.c_str(), temp.JavaOption().c_str());
+    const std::string heap =
+        heapBudgetMegabytes > 0 ? "-Xmx" + std::to_string(heapBudgetMegabytes) + "m" : std::string();
+    return StartJavaVM(vm, classPath.c_str(), temp.JavaOption().c_str(),
+                       heap.empty() ? nullptr : heap.c_str());
 }
 
 // Java copies the process's environment the first time it is asked for a
@@ -167,7 +171,12 @@ void Run(Start& start)
 {
     auto temp = std::make_unique<VmTempFolder>();
     JavaVM* vm = nullptr;
-    JNIEnv* env = CreateVm(&vm, *temp);
+    unsigned heapBudgetMegabytes = 0;
+    {
+        const std::lock_guard<std::mutex> lock(start.mutex);
+        heapBudgetMegabytes = start.heapBudgetMegabytes;
+    }
+    JNIEnv* env = CreateVm(&vm, *temp, heapBudgetMegabytes);
     if (env != nullptr)
         CopyEnvironmentIntoJava(env);
     {
@@ -199,6 +208,13 @@ void Run(Start& start)
 }
 
 } // namespace
+
+void SetJavaHeapBudget(unsigned megabytes)
+{
+    Start& start = TheStart();
+    const std::lock_guard<std::mutex> lock(start.mutex);
+    start.heapBudgetMegabytes = megabytes;
+}
 
 void StartJavaVmEarly()
 {

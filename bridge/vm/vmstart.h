@@ -23,6 +23,10 @@ struct StartedJavaVm
     std::unique_ptr<VmTempFolder> temp;
 };
 
+// Replaces kJavaHeapBudgetMegabytes for the process's VM; 0 leaves the VM
+// its own default. Takes effect only before the start begins.
+void SetJavaHeapBudget(unsigned megabytes);
+
 // Begins the start, once per process; later calls do nothing. On its own
 // thread it makes the VM's temporary folder, finds the runtime, loads its
 // library, creates the VM with "tika-app-1.4.jar" beside the program as its
