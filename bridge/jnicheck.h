@@ -41,6 +41,23 @@ jobject CallStaticObject(JNIEnv* env, const char* className, const char* name,
     return Failed(env, result) ? nullptr : result;
 }
 
+// Calls the static method `name` of the class `className` that gives
+// nothing; false when the class or the method is not there, or the call
+// raised.
+template <typename... Args>
+bool CallStaticVoid(JNIEnv* env, const char* className, const char* name, const char* signature,
+                    Args... args)
+{
+    jclass type = env->FindClass(className);
+    if (Failed(env, type))
+        return false;
+    jmethodID method = env->GetStaticMethodID(type, name, signature);
+    if (Failed(env, method))
+        return false;
+    env->CallStaticVoidMethod(type, method, args...);
+    return !Raised(env);
+}
+
 // Makes an object of the class `className` with its constructor of
 // `signature`; null when either is not there or the constructor raised.
 template <typename... Args>

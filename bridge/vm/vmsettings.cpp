@@ -50,18 +50,10 @@ const struct
 // once read.
 bool OpenEachArchiveAnew(JNIEnv* env)
 {
-    jclass connectionClass = env->FindClass("java/net/URLConnection");
-    if (Failed(env, connectionClass))
-        return false;
-    jmethodID setDefaultUseCaches =
-        env->GetStaticMethodID(connectionClass, "setDefaultUseCaches", "(Ljava/lang/String;Z)V");
-    if (Failed(env, setDefaultUseCaches))
-        return false;
     jstring protocol = env->NewStringUTF("jar");
-    if (Failed(env, protocol))
-        return false;
-    env->CallStaticVoidMethod(connectionClass, setDefaultUseCaches, protocol, JNI_FALSE);
-    return !Raised(env);
+    return !Failed(env, protocol)
+        && CallStaticVoid(env, "java/net/URLConnection", "setDefaultUseCaches",
+                          "(Ljava/lang/String;Z)V", protocol, JNI_FALSE);
 }
 
 } // namespace

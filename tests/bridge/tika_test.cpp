@@ -265,10 +265,11 @@ TEST(TikaExtract, AFileSwappedForAFifoAfterItsCheckNeverBlocksTheRead)
         swapper.join();
         watch.join();
         // The file back in its place, for the next route.
-        if (fs::is_fifo(route.swapped))
+        if (fs::is_fifo(route.swapped)) {
             ASSERT_EQ(renameat2(AT_FDCWD, route.swapped.c_str(), AT_FDCWD, other.c_str(),
                                 RENAME_EXCHANGE),
                       0);
+        }
         fs::remove(other);
         std::printf("%s: %d reads: %d gave the text, %d failed, %d let go from the FIFO; %d swaps\n",
                     route.what, reads, read, refused, released.load(), swaps.load());
