@@ -5,7 +5,6 @@
 #include "mutf8.h"
 #include "textlimit.h"
 
-
 namespace {
 
 // Closes the document's stream on every way out, as the facade's finally
