@@ -16,11 +16,11 @@ scripts/setup.sh
 # Only the program and its run folder: the tests are ./test.sh's business.
 if [ ! -f build/CMakeCache.txt ]; then
   echo "run.sh: configuring the build in build/"
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+  cmake --preset program >/dev/null
 fi
 # CMake's own progress lines say how far it is (the first build takes minutes).
 echo "run.sh: building Quarvel in build/"
-cmake --build build --parallel "$(nproc)" --target quarvel stage
+cmake --build --preset program --parallel "$(nproc)"
 
 cd build/stage
 exec ./quarvel "${document[@]}"

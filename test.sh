@@ -24,14 +24,15 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine
       echo "test.sh: Java $version for 64-bit Windows could not be fetched; the 64-bit Windows program's tests with it are skipped" >&2
   done
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build build --parallel "$(nproc)"
+# The configure, build and test lines are CMakePresets.json's.
+cmake --preset default >/dev/null
+cmake --build --preset default --parallel "$(nproc)"
 
 if [ -n "${DISPLAY:-}" ]; then
-  ctest --test-dir build --output-on-failure
+  ctest --preset default
 else
   # -noreset: between two tests no client may be connected, and a server
   # that resets then refuses the next one for a moment.
   xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir build --output-on-failure
+    ctest --preset default
 fi

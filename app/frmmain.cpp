@@ -74,7 +74,8 @@ void frmMain::Init()
     m_endingSignals = std::make_unique<EndingSignals>([this] { return EndOnSignal(); });
     // An extraction holds the GUI thread: it is stopped for the signal to be
     // seen there.
-    m_tika->StopWhen(&EndingSignals::Came);
+    if (m_tika->StopWhen(&EndingSignals::Came) < 0)
+        wxFAIL_MSG("the engine took no watch for the ending signals");
 }
 
 bool frmMain::EndOnSignal()

@@ -7,8 +7,7 @@
 // display and before the Java VM starts.
 #include "commandline.h"
 #include "quarvelapp.h"
-#include "vm/vmstart.h"
-#include "vm/vmtemp.h"
+#include "tika.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -52,12 +51,8 @@ int main(int argc, char** argv)
     // does the toolkit start and set its own (GTK's start, then the catalog's
     // wxLocale), on this thread alone from there on. So the locale ends as the
     // toolkit sets it, and the VM sees the environment's, as when each ran
-    // alone.
-    StartJavaVmEarly();
-    const int status = wxEntry(argc, wideArgv.data());
-    // A start that no window took (the display could not be opened) is
-    // waited for, and its temporary folder removed.
-    FinishJavaVmStart();
-    TakeStartedJavaVm();
-    return status;
+    // alone. A start that no window took (the display could not be opened)
+    // is waited for as it goes, and its temporary folder removed.
+    const Tika::EarlyStart vmStart;
+    return wxEntry(argc, wideArgv.data());
 }

@@ -4,7 +4,6 @@
 #include "filename.h"
 #include "frmmain.h"
 #include "toplevel.h"
-#include "vm/vmstart.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -47,12 +46,12 @@ bool QuarvelApp::OnInit()
     // Under GTK main() has answered these before the toolkit started.
     if (commandLine.request != CommandLine::Request::Window)
         std::exit(AnswerCommandLine(commandLine));
-    // Under GTK main() began this before the toolkit started, and this does
+    // Under GTK main() began this before the toolkit started, and this holds
     // nothing. On Windows the toolkit's own entry runs first: the VM's start
     // begins here, once the toolkit has set the user's locale, and sets the
-    // "japanese" one for the rest of the run while this thread waits, as the
-    // engine always has; the window is then made while Tika's classes load.
-    StartJavaVmEarly();
+    // "japanese" one for the rest of the run while this thread waits; the
+    // window is then made while Tika's classes load.
+    m_vmStart.emplace();
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);

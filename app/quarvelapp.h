@@ -1,8 +1,12 @@
 // The application object: localisation, image handlers and the main window.
 #pragma once
 
+#include "tika.h"
+
 #include <wx/app.h>
 #include <wx/intl.h>
+
+#include <optional>
 
 class QuarvelApp : public wxApp
 {
@@ -12,6 +16,9 @@ public:
 
 private:
     wxLocale m_locale;
+    // Where main() has not begun the VM's start before the toolkit started
+    // (on Windows), it begins here.
+    std::optional<Tika::EarlyStart> m_vmStart;
 };
 
 wxDECLARE_APP(QuarvelApp);

@@ -1,5 +1,6 @@
 #include "tika.h"
 
+#include "attachedthread.h"
 #include "gate/docfile.h"
 #include "gate/fileurl.h"
 #include "gate/urlcheck.h"
@@ -10,8 +11,11 @@
 #include "parsetostring.h"
 #include "vm/vmstart.h"
 #include "vm/vmtemp.h"
+#include "warmup.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -22,7 +26,43 @@ namespace {
 // also bounds how far past its budget a folder can grow.
 constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
 
+const char kArchiveName[] = QUARVEL_TIKA_ARCHIVE_NAME;
+
+// The heap's budget of the VM that the next start makes.
+std::atomic<unsigned> g_heapBudgetMegabytes{Tika::kHeapBudgetMegabytes};
+
+// Begins the VM's start: the VM with the Tika archive on its class path,
+// then Tika's classes loaded on the start's thread.
+std::unique_ptr<JavaVmStart> BeginStart()
+{
+    return std::make_unique<JavaVmStart>(kArchiveName, Tika::kNetworkWait,
+                                         g_heapBudgetMegabytes.load(), WarmUpTika);
+}
+
+// The EarlyStart whose start no engine has taken yet: its m_start.
+std::mutex g_waitingMutex;
+std::unique_ptr<JavaVmStart>* g_waiting = nullptr;
+
 } // namespace
+
+Tika::EarlyStart::EarlyStart()
+{
+    const std::lock_guard<std::mutex> lock(g_waitingMutex);
+    if (g_waiting != nullptr)
+        return;
+    m_start = BeginStart();
+    g_waiting = &m_start;
+}
+
+Tika::EarlyStart::~EarlyStart()
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_waitingMutex);
+        if (g_waiting == &m_start)
+            g_waiting = nullptr;
+    }
+    m_start.reset();
+}
 
 Tika::Tika()
 {
@@ -35,7 +75,11 @@ Tika::Tika()
     }
     if (env != nullptr && m_vmTemp->IsMade()) {
         VmTempFolder* folder = m_vmTemp.get();
-        m_deadline->AddWatch([folder] { return folder->IsOverBudget(); }, kTempFolderCountedEvery);
+        // A folder that no watch guards is not used: the watch is refused
+        // only once an extraction has run, and none has.
+        if (!m_deadline->AddWatch([folder] { return folder->IsOverBudget(); },
+                                  kTempFolderCountedEvery))
+            env = nullptr;
     }
     if (env == nullptr) {
         std::perror("create_vm: NG");
@@ -46,7 +90,8 @@ Tika::Tika()
 
 Tika::~Tika()
 {
-    FinishJavaVmStart();
+    if (m_start != nullptr)
+        m_start->WaitUntilDone();
     m_deadline.reset();
     if (vm != nullptr) {
         vm->DestroyJavaVM();
@@ -68,7 +113,7 @@ void Tika::SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::millis
 
 void Tika::SetHeapBudget(unsigned megabytes)
 {
-    SetJavaHeapBudget(megabytes);
+    g_heapBudgetMegabytes = megabytes;
 }
 
 void Tika::SetWallClockBound(std::chrono::milliseconds bound)
@@ -92,15 +137,25 @@ void Tika::SetMaxTextCharacters(int characters)
     m_maxTextCharacters = characters;
 }
 
-void Tika::StopWhen(std::function<bool()> stop)
+int Tika::StopWhen(std::function<bool()> stop)
 {
-    if (m_deadline != nullptr)
-        m_deadline->AddWatch(std::move(stop), kStopTestInterval);
+    if (m_deadline == nullptr || !m_deadline->AddWatch(std::move(stop), kStopTestInterval))
+        return -1;
+    return 0;
 }
 
 JNIEnv* Tika::create_vm(JavaVM** jvm)
 {
-    StartedJavaVm started = TakeStartedJavaVm();
+    {
+        const std::lock_guard<std::mutex> lock(g_waitingMutex);
+        if (g_waiting != nullptr) {
+            m_start = std::move(*g_waiting);
+            g_waiting = nullptr;
+        }
+    }
+    if (m_start == nullptr)
+        m_start = BeginStart();
+    StartedJavaVm started = m_start->TakeVm();
     m_vmTemp = started.temp != nullptr ? std::move(started.temp) : std::make_unique<VmTempFolder>();
     *jvm = started.vm;
     // A VM that cannot be made safe for untrusted documents is not used.
@@ -111,16 +166,16 @@ JNIEnv* Tika::create_vm(JavaVM** jvm)
 
 int Tika::ParseText(const char* url, char** text)
 {
-    return ParseText(url, /*resourceName=*/nullptr, text);
+    return ParseText(url, /*resourceName=*/nullptr, Route::Gate, text);
 }
 
-int Tika::ParseText(const char* url, const char* resourceName, char** text)
+int Tika::ParseText(const char* url, const char* resourceName, Route route, char** text)
 {
     if (!isExistJRE())
         return -1;
     // Tika's classes and the VM's tuning, which the start's thread goes on
     // with while the window is made.
-    FinishJavaVmStart();
+    m_start->WaitUntilDone();
     LocalFrame frame(env, 48);
     if (!frame.IsPushed())
         return -1;
@@ -129,20 +184,22 @@ int Tika::ParseText(const char* url, const char* resourceName, char** text)
     if (urlObject == nullptr)
         return -1;
     std::unique_ptr<DocumentFile> opened;
-    bool isOpened = false;
-    std::string checkedUrl;
-    if (!IsFetchable(env, urlObject, &opened, &isOpened, &checkedUrl))
-        return -1;
-    // What is read is the file that was checked: Java would open the path
-    // again, and find there whatever has taken the file's place meanwhile.
-    // A file's URL then ends in a number, so Tika is given its name apart;
-    // a jar URL keeps its entry's name.
-    if (!checkedUrl.empty()) {
-        urlObject = NewUrl(env, checkedUrl.c_str());
-        if (urlObject == nullptr)
+    if (route == Route::Gate) {
+        bool isOpened = false;
+        std::string checkedUrl;
+        if (!IsFetchable(env, urlObject, &opened, &isOpened, &checkedUrl))
             return -1;
-        if (isOpened && resourceName == nullptr)
-            resourceName = opened->Name().c_str();
+        // What is read is the file that was checked: Java would open the
+        // path again, and find there whatever has taken the file's place
+        // meanwhile. A file's URL then ends in a number, so Tika is given its
+        // name apart; a jar URL keeps its entry's name.
+        if (!checkedUrl.empty()) {
+            urlObject = NewUrl(env, checkedUrl.c_str());
+            if (urlObject == nullptr)
+                return -1;
+            if (isOpened && resourceName == nullptr)
+                resourceName = opened->Name().c_str();
+        }
     }
 
     jobject tika = NewJavaObject(env, "org/apache/tika/Tika", "()V");
@@ -181,12 +238,14 @@ int Tika::ParseTextFromFile(const char* path, char** text)
     const DocumentFile file(path);
     if (!file.IsRegular())
         return -1;
-    // No file URL spells a path that is not UTF-8, but the opened file's own
-    // does. That URL does not end in the file's name, so Tika is given the
-    // name apart, for the type detection that matches its extension.
+    // The file is read through the URL of its open descriptor: the very file
+    // checked here, which the gate need not open and check again. No file
+    // URL spells a path that is not UTF-8, but that one does. It does not
+    // end in the file's name, so Tika is given the name apart, for the type
+    // detection that matches its extension.
     const std::string opened = file.DescriptorUrl();
     if (!opened.empty())
-        return ParseText(opened.c_str(), file.Name().c_str(), text);
+        return ParseText(opened.c_str(), file.Name().c_str(), Route::CheckedFile, text);
     if (!IsUtf8(path))
         return -1;
     char url[kFileUrlBufferBytes];

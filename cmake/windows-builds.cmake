@@ -30,7 +30,7 @@ if(QUARVEL_MINGW32_CXX AND QUARVEL_WINE)
   else()
     message(STATUS "No Windows build of the toolkit: Quarvel.exe is not built (scripts/build-win-toolkit.sh)")
   endif()
-  ExternalProject_Add(win32_bridge
+  ExternalProject_Add(win32_programs
     SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     BINARY_DIR "${QUARVEL_WIN32_BUILD}"
     CMAKE_ARGS
@@ -62,7 +62,7 @@ else()
     set(QUARVEL_WIN64_SKIP "no 64-bit Windows toolkit (scripts/build-win-toolkit.sh --host x86_64-w64-mingw32): the 64-bit Quarvel.exe was neither built nor tested")
   else()
     set(QUARVEL_WIN64_BUILD "${CMAKE_BINARY_DIR}/win64")
-    ExternalProject_Add(win64_program
+    ExternalProject_Add(win64_programs
       SOURCE_DIR "${CMAKE_SOURCE_DIR}"
       BINARY_DIR "${QUARVEL_WIN64_BUILD}"
       CMAKE_ARGS

@@ -2,7 +2,7 @@
 # Builds the Windows installer Quarvel-<version>-<x64|x86>.msi with wixl
 # (msitools) from a Windows build's run folder (build/win64/stage or
 # build/win32/stage): resources/Quarvel.wxs, with the run folder's catalogs
-# added. The version is the one in project() in CMakeLists.txt; x64 or x86
+# added. The version is the project's, in VERSION; x64 or x86
 # is the program file's own machine type.
 # --version gives the installer another version than the project's, as the
 # tests of an upgrade need an older installer.
@@ -24,9 +24,9 @@ for file in Quarvel.exe Quarvel.ico tika-app-1.4.jar; do
   [ -f "$run/$file" ] || { echo "package-msi: no $file in $run" >&2; exit 1; }
 done
 
-[ -n "$version" ] || version=$(sed -n 's/^project(Quarvel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+[ -n "$version" ] || version=$(<"$here/VERSION")
 [[ $version =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] ||
-  { echo "package-msi: the version '$version' is not MAJOR.MINOR.PATCH (project() in CMakeLists.txt)" >&2; exit 1; }
+  { echo "package-msi: the version '$version' is not MAJOR.MINOR.PATCH (VERSION)" >&2; exit 1; }
 # The installer replaces every version below the next patch level.
 next_version=${BASH_REMATCH[1]}.${BASH_REMATCH[2]}.$((BASH_REMATCH[3] + 1))
 

@@ -2,6 +2,7 @@
 
 #include "jnicheck.h"
 #include "stoppoint.h"
+#include "attachedthread.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,7 +42,7 @@ Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
     , m_wallCap(wallCap)
     , m_wallClockBound(wallClockBound)
 {
-    if (!Start(env))
+    if (!MakeGuardRefs(env))
         return;
     m_guard = std::thread(&Deadline::Guard, this);
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -49,7 +50,7 @@ Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
 }
 
 // The references the guard needs, made on the guarded thread.
-bool Deadline::Start(JNIEnv* env)
+bool Deadline::MakeGuardRefs(JNIEnv* env)
 {
     LocalFrame frame(env, 8);
     if (!frame.IsPushed())
@@ -103,10 +104,13 @@ void Deadline::SetWallClockBound(std::chrono::milliseconds wallClockBound)
     m_wallClockBound = wallClockBound;
 }
 
-void Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
+bool Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_armings > 0)
+        return false;
     m_watches.push_back({std::move(exceeded), every, {}});
+    return true;
 }
 
 void Deadline::Arm()
@@ -115,7 +119,7 @@ void Deadline::Arm()
         const std::lock_guard<std::mutex> lock(m_mutex);
         ++m_armings;
         Arming arm;
-        arm.armed = true;
+        arm.phase = Phase::Counting;
         arm.armedAt = Clock::now();
         arm.retryAt = arm.armedAt;
         arm.cpuAtArm = CpuTime(arm.armedAt);
@@ -127,17 +131,6 @@ void Deadline::Arm()
     m_changed.notify_all();
 }
 
-void Deadline::StopNow()
-{
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_arm.armed)
-            return;
-        m_arm.stopNow = true;
-    }
-    m_changed.notify_all();
-}
-
 bool Deadline::Disarm()
 {
     bool fired;
@@ -145,8 +138,8 @@ bool Deadline::Disarm()
         // The guard stops the thread only while holding the lock, so once it
         // is released here no new stop can start.
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_arm.armed = false;
-        fired = m_arm.fired;
+        m_arm.phase = Phase::Disarmed;
+        fired = m_arm.everStopped;
     }
     if (!fired)
         return false;
@@ -163,11 +156,10 @@ bool Deadline::Disarm()
 
 void Deadline::Guard()
 {
-    JNIEnv* env = nullptr;
+    const AttachedThread attached(m_vm, /*name=*/nullptr, AttachedThread::Kind::Daemon,
+                                  /*contextLoader=*/false);
     jvmtiEnv* jvmti = nullptr;
-    const bool attached =
-        m_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK;
-    bool ready = attached
+    bool ready = attached.Env() != nullptr
         && m_vm->GetEnv(reinterpret_cast<void**>(&jvmti), JVMTI_VERSION_1_0) == JNI_OK
         && jvmti != nullptr;
     if (ready) {
@@ -185,17 +177,19 @@ void Deadline::Guard()
     m_started = true;
     m_changed.notify_all();
     while (ready && !m_quit) {
-        if (!m_arm.armed) {
+        if (m_arm.phase == Phase::Disarmed) {
             m_changed.wait(lock);
             continue;
         }
         const auto now = Clock::now();
         std::chrono::nanoseconds soonestUp{0};
-        if (!m_arm.stopWanted)
-            m_arm.stopWanted = m_arm.stopNow || TimeIsUp(now, &soonestUp) || WatchSaysStop(lock);
-        if (!m_arm.armed || m_quit)
+        const bool counting = m_arm.phase == Phase::Counting || m_arm.phase == Phase::Stopped;
+        const bool due = counting && (TimeIsUp(now, &soonestUp) || WatchSaysStop(lock));
+        if (m_arm.phase == Phase::Disarmed || m_quit)
             continue; // disarmed while the watch ran
-        if (!m_arm.stopWanted)
+        if (due)
+            m_arm.phase = Phase::StopWanted;
+        if (counting && !due)
             m_changed.wait_until(lock, NextWake(now, soonestUp));
         else if (now < m_arm.retryAt || !StopWhereSafe(now))
             m_changed.wait_until(lock, m_arm.retryAt);
@@ -205,8 +199,6 @@ void Deadline::Guard()
 
     if (jvmti != nullptr)
         jvmti->DisposeEnvironment();
-    if (attached)
-        m_vm->DetachCurrentThread();
 }
 
 // Whether the armed extraction has had its time: its CPU budget, its cap on
@@ -215,7 +207,7 @@ void Deadline::Guard()
 // that is left of the three.
 bool Deadline::TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* soonestUp)
 {
-    if (m_arm.fired)
+    if (m_arm.phase == Phase::Stopped)
         return now >= m_arm.againDue;
     const std::chrono::nanoseconds cpu = CpuTime(m_arm.armedAt);
     const std::chrono::nanoseconds cpuLeft = m_cpuBudget - (cpu - m_arm.cpuAtArm);
@@ -262,8 +254,8 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
     const bool suspended = m_jvmti->SuspendThread(m_thread) == JVMTI_ERROR_NONE;
     bool stop = suspended && IsSafeToStop(m_jvmti, m_thread);
     if (!stop) {
-        if (!m_arm.puttingOff) {
-            m_arm.puttingOff = true;
+        if (m_arm.phase != Phase::PuttingOff) {
+            m_arm.phase = Phase::PuttingOff;
             m_arm.unsafeSince = now;
         }
         stop = now - m_arm.unsafeSince >= kLongestPutOff;
@@ -272,10 +264,8 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
         // A thread blocked in the kernel (a socket read) takes the Error
         // only when it returns to Java; the network timeouts see to that.
         m_jvmti->StopThread(m_thread, m_error);
-        m_arm.fired = true;
-        m_arm.stopNow = false;
-        m_arm.stopWanted = false;
-        m_arm.puttingOff = false;
+        m_arm.phase = Phase::Stopped;
+        m_arm.everStopped = true;
         m_arm.againDue = now + kStopAgainAfter;
     } else {
         m_arm.retryAt = now + kRetryStopAfter;
@@ -312,7 +302,7 @@ Deadline::Clock::time_point Deadline::NextWake(Clock::time_point now,
     // The thread spends its CPU time, and its time blocked, no faster than
     // the wall clock runs.
     const auto soonest = std::chrono::duration_cast<Clock::duration>(soonestUp);
-    auto wake = m_arm.fired ? m_arm.againDue
+    auto wake = m_arm.phase == Phase::Stopped ? m_arm.againDue
                             : now + std::max<Clock::duration>(soonest, kShortestSleep);
     for (const Watch& watch : m_watches)
         if (watch.next < wake)

@@ -48,16 +48,14 @@ public:
 
     // Starts counting. Call with no exception pending.
     void Arm();
-    // Stops the armed extraction as soon as that is safe, as if its time had
-    // run out; does nothing while none is armed. Callable from any thread but
-    // a signal handler.
-    void StopNow();
 
     // Gives the guard one more test to make every `every` while a deadline is
     // armed: when it gives true, the extraction is stopped as at its deadline
     // (as soon as that is safe). It runs on the guard thread with no lock
-    // held, and must not call into the VM. Add watches before the first Arm().
-    void AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
+    // held, and must not call into the VM. The guard walks the watches
+    // without the lock, so they are given before the first Arm(): one given
+    // later is refused, and this gives false.
+    [[nodiscard]] bool AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
 
     // Stops counting. When the time ran out, any stop still on its way to the
     // guarded thread is taken and cleared here, with the interrupt it sets,
@@ -68,19 +66,26 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Where an armed extraction stands.
+    enum class Phase
+    {
+        Disarmed,  // none is armed
+        Counting,  // its time runs
+        StopWanted, // its time ran out, or a watch fired: the thread is to be stopped
+        PuttingOff, // a wanted stop found the thread where it may not land
+        Stopped,    // the stop was made, and is made again at againDue
+    };
+
     // What one arming counts from and what becomes of it: Arm() replaces it
     // whole, so that nothing of an earlier extraction carries over.
     struct Arming
     {
-        bool armed = false;
+        Phase phase = Phase::Disarmed;
+        bool everStopped = false; // a stop was made in this arming
         Clock::time_point armedAt;
         std::chrono::nanoseconds cpuAtArm{0};    // the thread's CPU time when armed
         std::chrono::nanoseconds onCpuAtArm{0};  // its time running or ready, when armed
         bool onCpuCounted = false;               // whether the system counts the latter
-        bool stopNow = false;
-        bool stopWanted = false; // the time ran out, and the thread is to be stopped
-        bool puttingOff = false; // a wanted stop found the thread where it may not land
-        bool fired = false;
         Clock::time_point againDue;    // when a stop that was caught is made again
         Clock::time_point unsafeSince; // when a wanted stop was first put off
         Clock::time_point retryAt;     // when a stop that was put off is tried again
@@ -93,7 +98,7 @@ private:
     std::chrono::nanoseconds CpuTime(Clock::time_point armedAt);
     std::chrono::nanoseconds Blocked(Clock::time_point now, std::chrono::nanoseconds cpu) const;
     Clock::time_point NextWake(Clock::time_point now, std::chrono::nanoseconds soonestUp) const;
-    bool Start(JNIEnv* env);
+    bool MakeGuardRefs(JNIEnv* env);
 
     JavaVM* m_vm;
     JNIEnv* m_env;

@@ -2,11 +2,9 @@
 
 #include "jnicheck.h"
 
-namespace {
+#include <string>
 
-// kNetworkWait, as the URL handlers' properties spell it.
-const char kNetworkWaitMilliseconds[] = "10000";
-static_assert(kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMilliseconds disagrees");
+namespace {
 
 // System properties that make the VM safe to hand untrusted documents,
 // set once before the first extraction.
@@ -18,6 +16,8 @@ static_assert(kNetworkWait == std::chrono::seconds(10), "kNetworkWaitMillisecond
 //
 // Image parsers load the JDK's imaging classes; without a headless VM those
 // bring in its X11 toolkit, a second X client inside our GTK process.
+//
+// A null value stands for the network wait, in milliseconds.
 const struct
 {
     const char* key;
@@ -35,8 +35,8 @@ const struct
     // Connect and read timeouts of the http, https and ftp handlers, read
     // when their classes load: a thread blocked in the kernel on a silent
     // server is out of the deadline's reach.
-    {"sun.net.client.defaultConnectTimeout", kNetworkWaitMilliseconds},
-    {"sun.net.client.defaultReadTimeout", kNetworkWaitMilliseconds},
+    {"sun.net.client.defaultConnectTimeout", nullptr},
+    {"sun.net.client.defaultReadTimeout", nullptr},
     // The engine configures log4j itself, once the VM is up (below): log4j
     // need not search the class path for a configuration of its own first.
     {"log4j.defaultInitOverride", "true"},
@@ -58,7 +58,7 @@ bool OpenEachArchiveAnew(JNIEnv* env)
 
 } // namespace
 
-bool SetSafeProperties(JNIEnv* env)
+bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait)
 {
     LocalFrame frame(env, 8);
     if (!frame.IsPushed())
@@ -70,11 +70,12 @@ bool SetSafeProperties(JNIEnv* env)
         systemClass, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
     if (Failed(env, setProperty))
         return false;
+    const std::string wait = std::to_string(networkWait.count());
     for (const auto& property : kSafeProperties) {
         jstring key = env->NewStringUTF(property.key);
         if (Failed(env, key))
             return false;
-        jstring value = env->NewStringUTF(property.value);
+        jstring value = env->NewStringUTF(property.value != nullptr ? property.value : wait.c_str());
         if (Failed(env, value))
             return false;
         // The previous value, usually null, is of no interest.

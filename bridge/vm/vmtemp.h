@@ -33,7 +33,6 @@ public:
 
     // Whether the folder was made (and not yet removed).
     bool IsMade() const { return !m_path.empty(); }
-    const std::filesystem::path& Path() const { return m_path; }
 
     // The VM's creation option that makes the folder its temporary folder,
     // or, when none could be made, one where the VM can make no file at all:

@@ -4,7 +4,6 @@
 #include "jnicheck.h"
 #include "scratch_dir.h"
 #include "tika.h"
-#include "vm/vmstart.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +89,7 @@ TEST(TikaStartedEarly, TheFirstExtractionRunsOnTheEnginesThreadUnderTheDeadline)
 {
     // As the program does before its toolkit starts: when this returns, the
     // VM exists, and this thread has not entered it.
-    StartJavaVmEarly();
+    const Tika::EarlyStart vmStart;
     JavaVM* vm = CreatedVm();
     ASSERT_NE(vm, nullptr) << "no VM once the early start returned";
     EXPECT_EQ(AttachedEnv(vm), nullptr) << "the VM was created on the calling thread";

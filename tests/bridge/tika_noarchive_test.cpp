@@ -28,7 +28,7 @@ public:
     ArchiveInWorkingDirectory(const ArchiveInWorkingDirectory&) = delete;
     ArchiveInWorkingDirectory& operator=(const ArchiveInWorkingDirectory&) = delete;
 
-    static constexpr const char* kName = "tika-app-1.4.jar";
+    static constexpr const char* kName = QUARVEL_TIKA_ARCHIVE_NAME;
 };
 
 fs::path ProgramFolder()
@@ -42,12 +42,12 @@ fs::path ProgramFolder()
 // are skipped without a word.
 TEST(TikaWithoutArchive, VmStartsQuietlyButNothingExtracts)
 {
-    ASSERT_FALSE(fs::exists(ProgramFolder() / "tika-app-1.4.jar"));
+    ASSERT_FALSE(fs::exists(ProgramFolder() / QUARVEL_TIKA_ARCHIVE_NAME));
     ASSERT_TRUE(fs::is_regular_file(QUARVEL_TIKA_ARCHIVE));
     const ArchiveInWorkingDirectory planted;
     ASSERT_NE(fs::canonical(fs::current_path()), fs::canonical(ProgramFolder()))
         << "the test needs a working directory other than its program's folder";
-    ASSERT_TRUE(fs::exists("tika-app-1.4.jar"));
+    ASSERT_TRUE(fs::exists(QUARVEL_TIKA_ARCHIVE_NAME));
 
     StderrCapture stderrCapture;
     Tika engine;

@@ -53,6 +53,16 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A plain text of numbered lines, at least `bytes` long, ending in "the very
+// end".
+std::string LongText(std::size_t bytes)
+{
+    std::string text;
+    for (int line = 0; text.size() < bytes; ++line)
+        text += "line " + std::to_string(line) + " of a long document\n";
+    return text + "the very end\n";
+}
+
 } // namespace
 
 TEST(TikaStart, CreatesTheVmAndKeepsTheCallersLocale)
@@ -128,6 +138,22 @@ TEST(TikaExtract, FailureLeavesTheEngineWorking)
             EXPECT_NE(good.text.find("Quarvel plain fixture"), std::string::npos);
         }
     }
+}
+
+// The guard runs its watches without its lock: one given once extractions
+// have begun is refused, and never run. This one would stop every extraction
+// that lasts longer than a watch's interval, as a text of millions of
+// characters does.
+TEST(TikaExtract, AStopGivenOnceExtractingIsRefused)
+{
+    ASSERT_GT(FromFile(Fixture("hello.txt")).result, 0);
+    EXPECT_EQ(g_engine->StopWhen([] { return true; }), -1);
+
+    ScratchDir dir;
+    WriteFile(dir.path() / "long.txt", LongText(8000000));
+    const Extraction after = FromFile(dir.path() / "long.txt");
+    ASSERT_GT(after.result, 8000000);
+    EXPECT_NE(after.text.find("the very end"), std::string::npos);
 }
 
 // A character outside the Basic Multilingual Plane travels through JNI as two
@@ -301,11 +327,7 @@ TEST(TikaExtract, EachJarUrlReadsItsOwnArchive)
 TEST(TikaExtract, LongDocumentArrivesWhole)
 {
     ScratchDir dir;
-    std::string text;
-    for (int line = 0; text.size() < 300000; ++line)
-        text += "line " + std::to_string(line) + " of a long document\n";
-    text += "the very end\n";
-    WriteFile(dir.path() / "long.txt", text);
+    WriteFile(dir.path() / "long.txt", LongText(300000));
 
     const Extraction e = FromFile(dir.path() / "long.txt");
     ASSERT_GT(e.result, 300000);

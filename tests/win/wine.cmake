@@ -1,7 +1,6 @@
 # The Windows programs' suites under Wine, on the display (Xvfb when
 # headless), one scratch prefix per suite. Included from tests/; the programs
-# are those of cmake/windows-builds.cmake.
-include("${CMAKE_SOURCE_DIR}/cmake/windows-builds.cmake")
+# are those that cmake/windows-builds.cmake builds from the top folder.
 
 # quarvel_wine_prefix(NAME SCRIPT FIXTURE ARGS...): the tests NAME.prefix.up
 # and NAME.prefix.down that make and remove the suite's scratch prefix
@@ -115,4 +114,12 @@ elseif(QUARVEL_WIN64_JAVA_MAJORS)
       endif()
     endforeach()
   endif()
+endif()
+
+# Registered from tests/, beside its other tests: the suite's label goes to
+# its own alone.
+get_property(wine_tests DIRECTORY PROPERTY TESTS)
+list(FILTER wine_tests INCLUDE REGEX "^wine")
+if(wine_tests)
+  set_tests_properties(${wine_tests} PROPERTIES LABELS wine)
 endif()

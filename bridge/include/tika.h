@@ -2,8 +2,6 @@
 // facade class called through JNI to turn a document into plain text.
 #pragma once
 
-#include "vm/vmsettings.h"
-
 #include <jni.h>
 
 #include <chrono>
@@ -12,19 +10,49 @@
 #include <memory>
 
 class Deadline;
+class JavaVmStart;
 class VmTempFolder;
 
 class Tika
 {
 public:
+    // The Java VM's start, begun before the engine is made, on a thread of
+    // its own, so that the VM and Apache Tika's classes are made while the
+    // toolkit opens the display and builds the window.
+    //
+    // Its constructor returns once the VM has been created: creating a VM
+    // sets the C library's locale and the process's environment, which are
+    // process-wide, and the toolkit reads and sets both as it starts. So the
+    // toolkit is started after it, and never while another thread changes
+    // them. Tika's classes then load beside the caller.
+    //
+    // The first engine made while it lives takes the VM from it, and with it
+    // the start's thread. A start that no engine took is waited for as this
+    // goes, and its temporary folder removed.
+    class EarlyStart
+    {
+    public:
+        // Begins the start, unless one is begun in this process already:
+        // then this holds nothing.
+        EarlyStart();
+        ~EarlyStart();
+        EarlyStart(const EarlyStart&) = delete;
+        EarlyStart& operator=(const EarlyStart&) = delete;
+
+    private:
+        friend class Tika;
+        std::unique_ptr<JavaVmStart> m_start; // until an engine takes it
+    };
+
     // Takes the Java VM, with a temporary folder of its own (VmTempFolder),
-    // from its start (StartJavaVmEarly), waiting for it, and attaches the
-    // calling thread to it: every call into the engine is made on this
-    // thread. When there is no VM, says "create_vm: NG" on standard error and
-    // leaves the engine unavailable (isExistJRE() is false).
+    // from the EarlyStart that holds it, waiting for it, or starts one itself
+    // when none does, and attaches the calling thread to the VM: every call
+    // into the engine is made on this thread. When there is no VM, says
+    // "create_vm: NG" on standard error and leaves the engine unavailable
+    // (isExistJRE() is false).
     Tika();
-    // Destroys the Java VM, if one was created, and removes its temporary
-    // folder with everything in it.
+    // Waits for the VM's start, destroys the Java VM, if one was created, and
+    // removes its temporary folder with everything in it.
     virtual ~Tika();
 
     Tika(const Tika&) = delete;
@@ -47,16 +75,25 @@ public:
     // a long document: a real 2,415-page PDF takes 3 to 4 minutes at a load
     // of 20 on two processors. This ends a runaway there all the same.
     static constexpr std::chrono::minutes kExtractionWallClockBound{10};
-    // How long one network wait may take (the VM's settings).
-    static constexpr std::chrono::seconds kNetworkWait = ::kNetworkWait;
+    // How long one network wait (a connection, or a read that brings
+    // nothing) may take. A thread blocked in such a wait can be stopped only
+    // once it returns, so this also bounds how far past the deadline a
+    // stalled download runs.
+    static constexpr std::chrono::seconds kNetworkWait{10};
 
-    // The most heap the Java VM may take, in mebibytes: an extraction that
-    // needs more fails like an unreadable document, and the engine goes on.
-    static constexpr unsigned kHeapBudgetMegabytes = ::kJavaHeapBudgetMegabytes;
-    // Replaces kHeapBudgetMegabytes (0: the VM's own default, a quarter of
-    // the machine's memory), for tests and benchmarks. Takes effect only
-    // when called before the process's VM is started, by the first engine or
-    // by StartJavaVmEarly().
+    // The most heap the Java VM may take (its -Xmx), in mebibytes. Without a
+    // bound the VM takes up to a quarter of the machine's memory, 6 GiB on a
+    // machine of 24: a small document that expands into millions of objects
+    // (an XLSX of 2.4 MB whose shared strings are one letter, 60 million
+    // times) took 3.5 GB and held the window for minutes of collection. The
+    // largest real documents need under half of this (the measurements are
+    // in bench/README.md), and it stays below what the VM would take by
+    // itself on a machine of 4 GB. An extraction that needs more fails like
+    // an unreadable document, and the engine goes on.
+    static constexpr unsigned kHeapBudgetMegabytes = 512;
+    // Replaces kHeapBudgetMegabytes (0: the VM's own default), for tests and
+    // benchmarks. Takes effect only when called before the process's VM is
+    // started, by an EarlyStart or the first engine.
     static void SetHeapBudget(unsigned megabytes);
 
     // Replaces kExtractionCpuBudget and kExtractionWallCap, for tests that
@@ -96,16 +133,17 @@ public:
     // Stops every extraction, as at its deadline, as soon as `stop` gives
     // true: for a program that must end while one holds its thread. `stop`
     // is called every kStopTestInterval while an extraction runs, on a
-    // thread of the engine's own; it must not call into the VM. Give it
+    // thread of the engine's own; it must not call into the VM. Gives 0, or
+    // -1 when the engine is unavailable or has begun extracting: it is given
     // before the first extraction.
-    void StopWhen(std::function<bool()> stop);
+    [[nodiscard]] int StopWhen(std::function<bool()> stop);
 
-    // Waits for the VM's start (beginning it when nobody did) to create the
-    // VM and make it safe for untrusted documents, stores the VM into *jvm,
-    // and attaches the calling thread to it. Gives that thread's environment,
+    // Waits for the VM's start (beginning it when no EarlyStart holds one) to
+    // create the VM and make it safe for untrusted documents, stores the VM
+    // into *jvm, and attaches the calling thread to it. Gives that thread's environment,
     // or null when no VM runs or it could not be made safe. The start goes on
     // loading Tika's classes; the first extraction waits for that.
-    JNIEnv* create_vm(JavaVM** jvm);
+    [[nodiscard]] JNIEnv* create_vm(JavaVM** jvm);
 
     // Extracts the plain text of the document at `url` (UTF-8, any URL that
     // java.net.URL accepts). On success stores a new[] buffer holding the
@@ -116,22 +154,31 @@ public:
     // and leaves *text alone. Failures include an extraction that outlives
     // the deadline, a file URL on this host that names anything but a
     // regular file, and a jar URL whose archive is not a local file.
-    int ParseText(const char* url, char** text);
+    [[nodiscard]] int ParseText(const char* url, char** text);
 
     // The same for the local file at `path`: the file's name as the file
     // system spells it (normally UTF-8, but any bytes on Linux). Anything
     // but a regular file gives -1 without being read. A file whose own name
     // is not UTF-8 is read through its descriptor, and its type detected by
     // its name with each malformed byte as U+FFFD, as Java decodes it.
-    int ParseTextFromFile(const char* path, char** text);
+    [[nodiscard]] int ParseTextFromFile(const char* path, char** text);
 
 private:
+    // How a URL reaches the parser: through the gate, which checks what it
+    // names, or as the URL of a local file that is checked and open already.
+    enum class Route
+    {
+        Gate,
+        CheckedFile,
+    };
     // ParseText, with `resourceName` (UTF-8, or null) as the document's name
     // for Tika instead of the one in the URL.
-    int ParseText(const char* url, const char* resourceName, char** text);
+    [[nodiscard]] int ParseText(const char* url, const char* resourceName, Route route,
+                                char** text);
 
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
+    std::unique_ptr<JavaVmStart> m_start;
     std::unique_ptr<VmTempFolder> m_vmTemp;
     std::unique_ptr<Deadline> m_deadline;
     int m_maxTextCharacters = kMaxTextCharacters;
