@@ -27,7 +27,8 @@ gboolean CentreAboutDialog(GSignalInvocationHint*, guint, const GValue* paramete
 void ShowAboutBox(const wxAboutDialogInfo& info, const wxString& iconFile)
 {
     wxAboutDialogInfo withLogo = info;
-    // A missing or unreadable icon file was told when the window was made.
+    // Read as the window's icon is, its list of images checked first. A
+    // missing or unreadable icon file was told when the window was made.
     wxString problem;
     const wxIconBundle icons = ReadIconBundleFile(iconFile, problem);
     if (!icons.IsEmpty())

@@ -11,10 +11,11 @@
 wxString BesideProgramFile(const wxString& name);
 
 // Reads the icon file at `path`, as one icon (the toolkit's choice of its
-// images) or as all its images. A file that is missing, or that the toolkit
-// cannot read, gives an invalid icon (an empty bundle) and `problem` says
-// why, in one line. The toolkit's own complaints are never shown: its error
-// log, which would show a message box, and the assertion dialog that some
-// malformed files raise in its decoder, which waits for the user.
+// images) or as all its images. A file that is missing, whose list of images
+// is not sound, or that the toolkit cannot read, gives an invalid icon (an
+// empty bundle) and `problem` says why, in one line. The toolkit's own
+// complaints are never shown: its error log, which would show a message box,
+// and the assertion dialog that some malformed files raise in its decoder,
+// which waits for the user.
 wxIcon ReadIconFile(const wxString& path, wxString& problem);
 wxIconBundle ReadIconBundleFile(const wxString& path, wxString& problem);

@@ -16,8 +16,12 @@
 //        engine_bench idle SECONDS LARGE SMALL...
 //          resident kB after each SMALL document, then after LARGE and once
 //          a second while idle for SECONDS: "small DOCUMENT KB" lines,
-//          "large KB", then "idle T KB" lines (T in seconds since LARGE
-//          ended)
+//          "large RESULT MS KB" (RESULT 1 when LARGE gave its text, 0 when it
+//          failed, MS the wall-clock milliseconds it took), then "idle T KB"
+//          lines (T in seconds since LARGE ended)
+//        engine_bench --heap MEGABYTES MODE ...
+//          any of these with the VM's heap budget at MEGABYTES (0: the VM's
+//          own default, a quarter of the machine's memory)
 //        engine_bench once DOCUMENT
 //          one cold extraction under the engine's own deadline: "RESULT
 //          WALL_MS CPU_MS", RESULT being the byte count or -1 (run it on a
@@ -177,9 +181,10 @@ int Idle(Tika& engine, int argc, char** argv)
             return 1;
         std::printf("small %s %ld\n", argv[d], ResidentKilobytes());
     }
-    if (!ExtractOnce(engine, argv[3]))
-        return 1;
-    std::printf("large %ld\n", ResidentKilobytes());
+    const auto began = std::chrono::steady_clock::now();
+    const bool read = ExtractOnce(engine, argv[3]);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+    std::printf("large %d %.0f %ld\n", read ? 1 : 0, took.count(), ResidentKilobytes());
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     for (int t = 1; t <= seconds; ++t) {
@@ -207,6 +212,12 @@ int Once(Tika& engine, const char* document)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--heap") == 0) {
+        Tika::SetHeapBudget(unsigned(std::atoi(argv[2])));
+        argc -= 2;
+        argv += 2;
+        argv[0] = argv[-2];
+    }
     const bool warm = argc >= 7 && std::strcmp(argv[1], "warm") == 0;
     const bool memory = argc >= 3 && std::strcmp(argv[1], "memory") == 0;
     const bool idle = argc >= 5 && std::strcmp(argv[1], "idle") == 0;

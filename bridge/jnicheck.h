@@ -23,6 +23,18 @@ inline bool Failed(JNIEnv* env, const void* result)
     return Raised(env) || result == nullptr;
 }
 
+// Looks up the static method `name` of the class `className` (slashes
+// between its parts) into *type and *method; false when either is not there.
+inline bool FindStaticMethod(JNIEnv* env, const char* className, const char* name,
+                             const char* signature, jclass* type, jmethodID* method)
+{
+    *type = env->FindClass(className);
+    if (Failed(env, *type))
+        return false;
+    *method = env->GetStaticMethodID(*type, name, signature);
+    return !Failed(env, *method);
+}
+
 // Calls the static method `name` of the class `className` (slashes between
 // its parts) that gives an object; null when the class or the method is not
 // there, or the call raised or gave null. Its local references stay in the
@@ -31,14 +43,27 @@ template <typename... Args>
 jobject CallStaticObject(JNIEnv* env, const char* className, const char* name,
                          const char* signature, Args... args)
 {
-    jclass type = env->FindClass(className);
-    if (Failed(env, type))
-        return nullptr;
-    jmethodID method = env->GetStaticMethodID(type, name, signature);
-    if (Failed(env, method))
+    jclass type = nullptr;
+    jmethodID method = nullptr;
+    if (!FindStaticMethod(env, className, name, signature, &type, &method))
         return nullptr;
     jobject result = env->CallStaticObjectMethod(type, method, args...);
     return Failed(env, result) ? nullptr : result;
+}
+
+// Calls the static method `name` of the class `className` that gives
+// nothing; false when the class or the method is not there, or the call
+// raised.
+template <typename... Args>
+bool CallStaticVoid(JNIEnv* env, const char* className, const char* name, const char* signature,
+                    Args... args)
+{
+    jclass type = nullptr;
+    jmethodID method = nullptr;
+    if (!FindStaticMethod(env, className, name, signature, &type, &method))
+        return false;
+    env->CallStaticVoidMethod(type, method, args...);
+    return !Raised(env);
 }
 
 // Makes an object of the class `className` with its constructor of

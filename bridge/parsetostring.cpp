@@ -3,22 +3,9 @@
 #include "javastring.h"
 #include "jnicheck.h"
 #include "mutf8.h"
-
-#include <climits>
-#include <string>
-#include <vector>
+#include "textlimit.h"
 
 namespace {
-
-// How many characters past the limit are read to see whether the document
-// holds more than white space there: Tika closes each paragraph, cell and
-// page with a line break, so a text of exactly the limit comes with a few.
-constexpr jint kSpaceBeyondLimit = 1000;
-
-bool IsSpace(jchar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x0B;
-}
 
 // Closes the document's stream on every way out, as the facade's finally
 // does; Close() says whether closing failed.
@@ -67,7 +54,6 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
         {&m_writeOutClass, "org/apache/tika/sax/WriteOutContentHandler"},
         {&m_bodyClass, "org/apache/tika/sax/BodyContentHandler"},
         {&m_contextClass, "org/apache/tika/parser/ParseContext"},
-        {&m_stringClass, "java/lang/String"},
     };
     for (const auto& c : classes) {
         *c.cls = env->FindClass(c.name);
@@ -97,10 +83,7 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
          "(Ljava/net/URL;Lorg/apache/tika/metadata/Metadata;)Lorg/apache/tika/io/TikaInputStream;"},
         {&m_streamClose, m_streamClass, kInstance, "close", "()V"},
         {&m_writeOutInit, m_writeOutClass, kInstance, "<init>", "(I)V"},
-        {&m_isWriteLimitReached, m_writeOutClass, kInstance, "isWriteLimitReached",
-         "(Ljava/lang/Throwable;)Z"},
         {&m_toString, m_writeOutClass, kInstance, "toString", "()Ljava/lang/String;"},
-        {&m_substring, m_stringClass, kInstance, "substring", "(II)Ljava/lang/String;"},
         {&m_bodyInit, m_bodyClass, kInstance, "<init>", "(Lorg/xml/sax/ContentHandler;)V"},
         {&m_contextInit, m_contextClass, kInstance, "<init>", "()V"},
         {&m_contextSet, m_contextClass, kInstance, "set",
@@ -123,7 +106,9 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
     m_resourceNameKey = env->GetStaticObjectField(m_metadataClass, resourceNameKey);
     if (Failed(env, m_resourceNameKey))
         return;
-    m_ready = true;
+    // Makes the limit's handler class, once per VM.
+    const TextLimit limit(env);
+    m_ready = limit.IsReady();
 }
 
 jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLength, bool* cut)
@@ -151,12 +136,15 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
             return nullptr;
     }
 
-    const jint writeLimit =
-        maxLength > INT_MAX - kSpaceBeyondLimit ? INT_MAX : maxLength + kSpaceBeyondLimit;
-    jobject writeOut = env->NewObject(m_writeOutClass, m_writeOutInit, writeLimit);
+    // The writer holds all it is given; the limit is the handler's.
+    jobject writeOut = env->NewObject(m_writeOutClass, m_writeOutInit, jint(-1));
     if (Failed(env, writeOut))
         return nullptr;
-    jobject body = env->NewObject(m_bodyClass, m_bodyInit, writeOut);
+    TextLimit limit(env);
+    jobject limited = limit.Wrap(writeOut, maxLength);
+    if (limited == nullptr)
+        return nullptr;
+    jobject body = env->NewObject(m_bodyClass, m_bodyInit, limited);
     if (Failed(env, body))
         return nullptr;
     // Embedded documents (the entries of an archive) are read by the same parser.
@@ -173,43 +161,19 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
         env->ExceptionClear();
     if (!closing.Close())
         return nullptr;
-    if (thrown != nullptr) {
-        // The handler finds its own stop anywhere along the chain of causes:
-        // wrapped by the parsers, or turned into the IllegalStateException
-        // that the tagged SAX exception's constructor raises.
-        const jboolean reached = env->CallBooleanMethod(writeOut, m_isWriteLimitReached, thrown);
-        if (Raised(env) || reached != JNI_TRUE)
-            return nullptr;
-        *cut = true;
-    }
+    // The limit's stop may reach here wrapped by the parsers, or turned into
+    // the IllegalStateException that Tika's tagged SAX exception raises; a
+    // parser may also have caught it and ended quietly.
+    if (thrown != nullptr && !limit.IsCut())
+        return nullptr;
+    *cut = limit.IsCut();
 
     auto text = static_cast<jstring>(env->CallObjectMethod(writeOut, m_toString));
     if (Failed(env, text)) {
         *cut = false;
         return nullptr;
     }
-    const jsize length = env->GetStringLength(text);
-    if (length <= maxLength)
-        return text;
-    // Past the limit: cut, unless all that follows it is white space.
-    if (!*cut) {
-        std::vector<jchar> beyond(std::size_t(length - maxLength));
-        env->GetStringRegion(text, maxLength, length - maxLength, beyond.data());
-        if (Raised(env))
-            return nullptr;
-        for (const jchar c : beyond) {
-            if (!IsSpace(c)) {
-                *cut = true;
-                break;
-            }
-        }
-    }
-    auto first = static_cast<jstring>(env->CallObjectMethod(text, m_substring, 0, maxLength));
-    if (Failed(env, first)) {
-        *cut = false;
-        return nullptr;
-    }
-    return first;
+    return text;
 }
 
 std::size_t WithoutSplitCharacter(const char* modifiedUtf8, std::size_t n)

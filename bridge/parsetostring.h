@@ -5,9 +5,10 @@
 // isWriteLimitReached(exception) says so, but on current Java runtimes the
 // exception reaches it changed (Tika's tagged SAX exception sets its cause
 // twice, which Java refuses with an IllegalStateException), so the facade
-// throws the text away. These are the same steps through JNI, asking the
-// handler about whatever was thrown: the document is read once, and the text
-// up to the limit is kept.
+// throws the text away. These are the same steps through JNI, with the limit
+// kept by a handler of the engine's own (TextLimit), which also tells a cut
+// text from one that only ends in white space: the document is read once,
+// and the text up to the limit is kept.
 #pragma once
 
 #include <jni.h>
@@ -29,9 +30,9 @@ public:
     // Reads the document at `url` into a string of at most `maxLength`
     // characters (UTF-16 units, as Java counts them), and stores in *cut
     // whether the document held more. Only white space past `maxLength`
-    // (the line breaks that Tika ends paragraphs and documents with) is
-    // dropped without counting as a cut, so that a document of exactly
-    // `maxLength` characters arrives whole. `resourceName` (UTF-8, or null)
+    // (the line breaks that Tika ends paragraphs and documents with), in any
+    // amount, is dropped without counting as a cut, so that a document of
+    // exactly `maxLength` characters arrives whole. `resourceName` (UTF-8, or null)
     // replaces the name that Tika takes from the URL, which its type
     // detection matches against its name patterns. Gives null on any other
     // failure. Leaves no exception pending. The caller's local frame holds
@@ -53,10 +54,7 @@ private:
     jmethodID m_streamClose = nullptr;
     jclass m_writeOutClass = nullptr;
     jmethodID m_writeOutInit = nullptr;
-    jmethodID m_isWriteLimitReached = nullptr;
     jmethodID m_toString = nullptr;
-    jclass m_stringClass = nullptr;
-    jmethodID m_substring = nullptr;
     jclass m_bodyClass = nullptr;
     jmethodID m_bodyInit = nullptr;
     jclass m_contextClass = nullptr;

@@ -13,6 +13,7 @@
 #include "vm/vmtemp.h"
 #include "warmup.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -27,11 +28,15 @@ constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
 
 const char kArchiveName[] = QUARVEL_TIKA_ARCHIVE_NAME;
 
+// The heap's budget of the VM that the next start makes.
+std::atomic<unsigned> g_heapBudgetMegabytes{Tika::kHeapBudgetMegabytes};
+
 // Begins the VM's start: the VM with the Tika archive on its class path,
 // then Tika's classes loaded on the start's thread.
 std::unique_ptr<JavaVmStart> BeginStart()
 {
-    return std::make_unique<JavaVmStart>(kArchiveName, Tika::kNetworkWait, WarmUpTika);
+    return std::make_unique<JavaVmStart>(kArchiveName, Tika::kNetworkWait,
+                                         g_heapBudgetMegabytes.load(), WarmUpTika);
 }
 
 // The EarlyStart whose start no engine has taken yet: its m_start.
@@ -63,7 +68,8 @@ Tika::Tika()
 {
     env = create_vm(&vm);
     if (env != nullptr) {
-        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionCpuBudget, kExtractionWallCap);
+        m_deadline = std::make_unique<Deadline>(vm, env, kExtractionCpuBudget, kExtractionWallCap,
+                                                kExtractionWallClockBound);
         if (!m_deadline->IsReady())
             env = nullptr;
     }
@@ -103,6 +109,17 @@ void Tika::SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::millis
 {
     if (m_deadline != nullptr)
         m_deadline->SetLimits(cpuBudget, wallCap);
+}
+
+void Tika::SetHeapBudget(unsigned megabytes)
+{
+    g_heapBudgetMegabytes = megabytes;
+}
+
+void Tika::SetWallClockBound(std::chrono::milliseconds bound)
+{
+    if (m_deadline != nullptr)
+        m_deadline->SetWallClockBound(bound);
 }
 
 void Tika::SetTempBudget(std::uintmax_t bytes)
@@ -170,18 +187,18 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
     std::unique_ptr<DocumentFile> opened;
     if (route == Route::Gate) {
         bool isOpened = false;
-        if (!IsFetchable(env, urlObject, &opened, &isOpened))
+        std::string checkedUrl;
+        if (!IsFetchable(env, urlObject, &opened, &isOpened, &checkedUrl))
             return -1;
         // What is read is the file that was checked: Java would open the
         // path again, and find there whatever has taken the file's place
-        // meanwhile. That URL ends in a number, so Tika is given the file's
-        // name apart.
-        const std::string checkedUrl = isOpened ? opened->DescriptorUrl() : std::string();
+        // meanwhile. A file's URL then ends in a number, so Tika is given its
+        // name apart; a jar URL keeps its entry's name.
         if (!checkedUrl.empty()) {
             urlObject = NewUrl(env, checkedUrl.c_str());
             if (urlObject == nullptr)
                 return -1;
-            if (resourceName == nullptr)
+            if (isOpened && resourceName == nullptr)
                 resourceName = opened->Name().c_str();
         }
     }

@@ -22,7 +22,8 @@ bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
     return StringToUtf8(env, part, out);
 }
 
-bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool inJar)
+bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool inJar,
+           std::string* checkedUrl)
 {
     std::string protocol;
     if (!GetUrlPart(env, url, "getProtocol", &protocol))
@@ -39,7 +40,15 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
         if (separator == std::string::npos)
             return false;
         jobject archive = NewUrl(env, file.substr(0, separator).c_str());
-        return archive != nullptr && Check(env, archive, opened, /*inJar=*/true);
+        if (archive == nullptr || !Check(env, archive, opened, /*inJar=*/true, checkedUrl))
+            return false;
+        // The same entry, of the archive that was checked.
+        std::string ref;
+        if (!GetUrlPart(env, url, "getRef", &ref))
+            return false;
+        if (!checkedUrl->empty())
+            *checkedUrl = "jar:" + *checkedUrl + file.substr(separator) + (ref.empty() ? "" : "#" + ref);
+        return true;
     }
     if (protocol != "file")
         return !inJar;
@@ -68,16 +77,20 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
         || !DecodeUrlPath(path, &decoded))
         return false;
     *opened = std::make_unique<DocumentFile>(DocumentFile::PathOfUrlPath(decoded));
-    return (*opened)->IsRegular();
+    if (!(*opened)->IsRegular())
+        return false;
+    *checkedUrl = (*opened)->DescriptorUrl();
+    return true;
 }
 
 } // namespace
 
 bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened,
-                 bool* isOpened)
+                 bool* isOpened, std::string* checkedUrl)
 {
     LocalFrame frame(env, 16);
-    if (!frame.IsPushed() || !Check(env, url, opened, /*inJar=*/false))
+    checkedUrl->clear();
+    if (!frame.IsPushed() || !Check(env, url, opened, /*inJar=*/false, checkedUrl))
         return false;
     // A jar URL's file is its archive.
     std::string protocol;

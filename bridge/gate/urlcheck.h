@@ -8,16 +8,22 @@
 #include <jni.h>
 
 #include <memory>
+#include <string>
 
 // Whether `url` may be fetched:
 // - a file URL on this host must name a regular file (see DocumentFile);
 //   that file is opened into *opened, to be kept open while it is read, and
 //   *isOpened tells whether `url` names that file itself (not an archive
-//   that holds the document), so that it can be read in its place;
+//   that holds the document);
 // - a jar URL must hold a file URL, which must pass the same check: Java
 //   copies a remote archive whole into a temporary file before it reads it;
+// - *checkedUrl is the URL to read in `url`'s place, which names the opened
+//   file by its descriptor (for a jar URL, the same entry of the opened
+//   archive): whatever takes the file's place after the check is not read.
+//   It is empty where the platform has no such URL, and `url` is read as it
+//   is;
 // - on Windows, a file URL must name this host: another is a share.
 // Everything else is left to the network timeouts and the deadline.
 // Leaves no exception pending.
 bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened,
-                 bool* isOpened);
+                 bool* isOpened, std::string* checkedUrl);

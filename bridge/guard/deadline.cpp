@@ -35,11 +35,12 @@ constexpr std::chrono::milliseconds kShortestSleep{1};
 } // namespace
 
 Deadline::Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
-                   std::chrono::milliseconds wallCap)
+                   std::chrono::milliseconds wallCap, std::chrono::milliseconds wallClockBound)
     : m_vm(vm)
     , m_env(env)
     , m_cpuBudget(cpuBudget)
     , m_wallCap(wallCap)
+    , m_wallClockBound(wallClockBound)
 {
     if (!MakeGuardRefs(env))
         return;
@@ -95,6 +96,12 @@ void Deadline::SetLimits(std::chrono::milliseconds cpuBudget, std::chrono::milli
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_cpuBudget = cpuBudget;
     m_wallCap = wallCap;
+}
+
+void Deadline::SetWallClockBound(std::chrono::milliseconds wallClockBound)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_wallClockBound = wallClockBound;
 }
 
 bool Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
@@ -175,16 +182,15 @@ void Deadline::Guard()
             continue;
         }
         const auto now = Clock::now();
-        std::chrono::nanoseconds cpuLeft{0};
-        std::chrono::nanoseconds blockedLeft{0};
+        std::chrono::nanoseconds soonestUp{0};
         const bool counting = m_arm.phase == Phase::Counting || m_arm.phase == Phase::Stopped;
-        const bool due = counting && (TimeIsUp(now, &cpuLeft, &blockedLeft) || WatchSaysStop(lock));
+        const bool due = counting && (TimeIsUp(now, &soonestUp) || WatchSaysStop(lock));
         if (m_arm.phase == Phase::Disarmed || m_quit)
             continue; // disarmed while the watch ran
         if (due)
             m_arm.phase = Phase::StopWanted;
         if (counting && !due)
-            m_changed.wait_until(lock, NextWake(now, cpuLeft, blockedLeft));
+            m_changed.wait_until(lock, NextWake(now, soonestUp));
         else if (now < m_arm.retryAt || !StopWhereSafe(now))
             m_changed.wait_until(lock, m_arm.retryAt);
     }
@@ -196,17 +202,19 @@ void Deadline::Guard()
 }
 
 // Whether the armed extraction has had its time: its CPU budget, its cap on
-// the time spent blocked, or, once stopped and caught, the pause before the
-// next stop. Gives what is left of each in *cpuLeft and *blockedLeft.
-bool Deadline::TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft,
-                        std::chrono::nanoseconds* blockedLeft)
+// the time spent blocked, its outer bound on the wall clock, or, once stopped
+// and caught, the pause before the next stop. Gives in *soonestUp the least
+// that is left of the three.
+bool Deadline::TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* soonestUp)
 {
     if (m_arm.phase == Phase::Stopped)
         return now >= m_arm.againDue;
     const std::chrono::nanoseconds cpu = CpuTime(m_arm.armedAt);
-    *cpuLeft = m_cpuBudget - (cpu - m_arm.cpuAtArm);
-    *blockedLeft = m_wallCap - Blocked(now, cpu);
-    return cpuLeft->count() <= 0 || blockedLeft->count() <= 0;
+    const std::chrono::nanoseconds cpuLeft = m_cpuBudget - (cpu - m_arm.cpuAtArm);
+    const std::chrono::nanoseconds blockedLeft = m_wallCap - Blocked(now, cpu);
+    const std::chrono::nanoseconds wallLeft = m_wallClockBound - (now - m_arm.armedAt);
+    *soonestUp = std::min({cpuLeft, blockedLeft, wallLeft});
+    return soonestUp->count() <= 0;
 }
 
 // The time since Arm() that the guarded thread spent neither running nor
@@ -289,12 +297,11 @@ bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
 }
 
 Deadline::Clock::time_point Deadline::NextWake(Clock::time_point now,
-                                               std::chrono::nanoseconds cpuLeft,
-                                               std::chrono::nanoseconds blockedLeft) const
+                                               std::chrono::nanoseconds soonestUp) const
 {
     // The thread spends its CPU time, and its time blocked, no faster than
     // the wall clock runs.
-    const auto soonest = std::chrono::duration_cast<Clock::duration>(std::min(cpuLeft, blockedLeft));
+    const auto soonest = std::chrono::duration_cast<Clock::duration>(soonestUp);
     auto wake = m_arm.phase == Phase::Stopped ? m_arm.againDue
                             : now + std::max<Clock::duration>(soonest, kShortestSleep);
     for (const Watch& watch : m_watches)

@@ -7,7 +7,9 @@
 // slow machine does not eat into, against a budget. A wait that burns no CPU
 // (a server that trickles) is bounded by a longer cap on the time the thread
 // spends blocked: time it runs, or stands ready to run while others have the
-// CPU, is not such a wait (see ThreadSchedStat).
+// CPU, is not such a wait (see ThreadSchedStat). Neither counts the time the
+// thread waits for a CPU that busy processes share, so an outer bound on the
+// wall-clock time since arming ends whatever the two let go on.
 #pragma once
 
 #include "schedstat.h"
@@ -27,10 +29,10 @@ class Deadline
 public:
     // Guards the calling thread, whose environment `env` is. Starts the guard
     // thread and waits until it is attached and may stop other threads.
-    // An armed extraction may use `cpuBudget` of the thread's CPU time and
-    // spend `wallCap` blocked.
+    // An armed extraction may use `cpuBudget` of the thread's CPU time,
+    // spend `wallCap` blocked, and last `wallClockBound` in all.
     Deadline(JavaVM* vm, JNIEnv* env, std::chrono::milliseconds cpuBudget,
-             std::chrono::milliseconds wallCap);
+             std::chrono::milliseconds wallCap, std::chrono::milliseconds wallClockBound);
     // Ends the guard thread; called on the guarded thread, with the VM still up.
     ~Deadline();
     Deadline(const Deadline&) = delete;
@@ -41,6 +43,8 @@ public:
 
     // Replaces both bounds; takes effect at the next Arm().
     void SetLimits(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap);
+    // Replaces the outer bound; takes effect at the next Arm().
+    void SetWallClockBound(std::chrono::milliseconds wallClockBound);
 
     // Starts counting. Call with no exception pending.
     void Arm();
@@ -89,13 +93,11 @@ private:
 
     void Guard();
     bool WatchSaysStop(std::unique_lock<std::mutex>& lock);
-    bool TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* cpuLeft,
-                  std::chrono::nanoseconds* blockedLeft);
+    bool TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* soonestUp);
     bool StopWhereSafe(Clock::time_point now);
     std::chrono::nanoseconds CpuTime(Clock::time_point armedAt);
     std::chrono::nanoseconds Blocked(Clock::time_point now, std::chrono::nanoseconds cpu) const;
-    Clock::time_point NextWake(Clock::time_point now, std::chrono::nanoseconds cpuLeft,
-                               std::chrono::nanoseconds blockedLeft) const;
+    Clock::time_point NextWake(Clock::time_point now, std::chrono::nanoseconds soonestUp) const;
     bool MakeGuardRefs(JNIEnv* env);
 
     JavaVM* m_vm;
@@ -112,6 +114,7 @@ private:
     std::condition_variable m_changed;
     std::chrono::milliseconds m_cpuBudget;
     std::chrono::milliseconds m_wallCap;
+    std::chrono::milliseconds m_wallClockBound;
     Arming m_arm;
     unsigned m_armings = 0; // counts Arm() calls
     struct Watch

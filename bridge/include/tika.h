@@ -69,15 +69,38 @@ public:
     // How long one extraction may last in all, for waits that burn no CPU
     // (a server that sends a byte now and then).
     static constexpr std::chrono::seconds kExtractionWallCap{120};
+    // The outer bound on one extraction's wall-clock time, whatever it spends
+    // it on. Time spent waiting for a CPU that busy processes share counts
+    // against neither of the two above, so that a busy machine does not lose
+    // a long document: a real 2,415-page PDF takes 3 to 4 minutes at a load
+    // of 20 on two processors. This ends a runaway there all the same.
+    static constexpr std::chrono::minutes kExtractionWallClockBound{10};
     // How long one network wait (a connection, or a read that brings
     // nothing) may take. A thread blocked in such a wait can be stopped only
     // once it returns, so this also bounds how far past the deadline a
     // stalled download runs.
     static constexpr std::chrono::seconds kNetworkWait{10};
 
+    // The most heap the Java VM may take (its -Xmx), in mebibytes. Without a
+    // bound the VM takes up to a quarter of the machine's memory, 6 GiB on a
+    // machine of 24: a small document that expands into millions of objects
+    // (an XLSX of 2.4 MB whose shared strings are one letter, 60 million
+    // times) took 3.5 GB and held the window for minutes of collection. The
+    // largest real documents need under half of this (the measurements are
+    // in bench/README.md), and it stays below what the VM would take by
+    // itself on a machine of 4 GB. An extraction that needs more fails like
+    // an unreadable document, and the engine goes on.
+    static constexpr unsigned kHeapBudgetMegabytes = 512;
+    // Replaces kHeapBudgetMegabytes (0: the VM's own default), for tests and
+    // benchmarks. Takes effect only when called before the process's VM is
+    // started, by an EarlyStart or the first engine.
+    static void SetHeapBudget(unsigned megabytes);
+
     // Replaces kExtractionCpuBudget and kExtractionWallCap, for tests that
     // must stay quick.
     void SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap);
+    // Replaces kExtractionWallClockBound, for tests that must stay quick.
+    void SetWallClockBound(std::chrono::milliseconds bound);
 
     // Replaces the most one extraction may write into the VM's temporary
     // folder (VmTempFolder::kBudgetBytes), for tests that must stay small.

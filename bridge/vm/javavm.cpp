@@ -3,24 +3,28 @@
 #include "AnalyzeJRE.h"
 
 #include <string>
+#include <vector>
 
 CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
 
-JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption, const char* tempOption)
+JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption, const char* tempOption,
+                    const char* heapOption)
 {
     // JavaVMOption takes a mutable string; the VM only reads it.
-    std::string classPath = classPathOption;
-    std::string temp = tempOption != nullptr ? tempOption : "";
-    JavaVMOption options[2];
-    options[0].optionString = classPath.data();
-    options[0].extraInfo = nullptr;
-    options[1].optionString = temp.data();
-    options[1].extraInfo = nullptr;
+    std::vector<std::string> given;
+    for (const char* option : {classPathOption, tempOption, heapOption})
+        if (option != nullptr)
+            given.emplace_back(option);
+    std::vector<JavaVMOption> options(given.size());
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        options[i].optionString = given[i].data();
+        options[i].extraInfo = nullptr;
+    }
 
     JavaVMInitArgs args;
     args.version = JNI_VERSION_1_6;
-    args.nOptions = tempOption != nullptr ? 2 : 1;
-    args.options = options;
+    args.nOptions = jint(options.size());
+    args.options = options.data();
     args.ignoreUnrecognized = JNI_FALSE;
 
     char buffer[kRuntimePathBufferBytes];

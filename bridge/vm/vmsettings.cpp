@@ -42,6 +42,20 @@ const struct
     {"log4j.defaultInitOverride", "true"},
 };
 
+// Java keeps every archive it opened for a jar URL open for good, and gives
+// it again to each later URL that names the same path. The engine names a
+// document's archive by its open descriptor, /proc/self/fd/N, whose number
+// the next document's file takes again: that document would be read from
+// the earlier archive. Each jar URL's archive is opened anew, and closed
+// once read.
+bool OpenEachArchiveAnew(JNIEnv* env)
+{
+    jstring protocol = env->NewStringUTF("jar");
+    return !Failed(env, protocol)
+        && CallStaticVoid(env, "java/net/URLConnection", "setDefaultUseCaches",
+                          "(Ljava/lang/String;Z)V", protocol, JNI_FALSE);
+}
+
 } // namespace
 
 bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait)
@@ -72,7 +86,7 @@ bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait)
         env->DeleteLocalRef(value);
         env->DeleteLocalRef(key);
     }
-    return true;
+    return OpenEachArchiveAnew(env);
 }
 
 namespace {

@@ -9,7 +9,9 @@
 
 // Sets the system properties that make the VM safe to hand untrusted
 // documents, with `networkWait` as the longest a connection, or a read that
-// brings nothing, may wait. Gives false when any of them could not be set.
+// brings nothing, may wait, and has each jar URL's archive opened anew (not
+// taken from Java's cache of archives opened before). Gives false when any
+// of them could not be set.
 [[nodiscard]] bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait);
 
 // Quietens the Tika archive's logging and lets the heap shrink while the

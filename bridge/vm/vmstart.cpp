@@ -16,7 +16,8 @@ namespace {
 // A process has one VM: the first start makes it, and no later one tries.
 std::atomic<bool> g_begun{false};
 
-JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp)
+JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
+                 unsigned heapBudgetMegabytes)
 {
     // The archive beside the program: one in the working directory, which may
     // be any folder the user is in, would run as the program.
@@ -31,7 +32,12 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp)
     // moves neither Files.createTempFile's files nor, on newer VMs,
     // File.createTempFile's. Without a folder of its own the option names
     // one where nothing can be made, rather than leave copies unbudgeted.
-    return StartJavaVM(vm, classPath.c_str(), temp.JavaOption().c_str());
+    // The heap's budget: a small document can expand into millions of Java
+    // objects, and the VM by itself takes up to a quarter of the machine.
+    const std::string heap =
+        heapBudgetMegabytes > 0 ? "-Xmx" + std::to_string(heapBudgetMegabytes) + "m" : std::string();
+    return StartJavaVM(vm, classPath.c_str(), temp.JavaOption().c_str(),
+                       heap.empty() ? nullptr : heap.c_str());
 }
 
 // Java copies the process's environment the first time it is asked for a
@@ -48,7 +54,8 @@ void CopyEnvironmentIntoJava(JNIEnv* env)
 
 } // namespace
 
-JavaVmStart::JavaVmStart(std::string archiveName, std::chrono::seconds networkWait, Work work)
+JavaVmStart::JavaVmStart(std::string archiveName, std::chrono::seconds networkWait,
+                         unsigned heapBudgetMegabytes, Work work)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (g_begun.exchange(true)) {
@@ -56,8 +63,9 @@ JavaVmStart::JavaVmStart(std::string archiveName, std::chrono::seconds networkWa
         m_vmReady = true;
         return;
     }
-    m_thread = std::thread([this, archiveName = std::move(archiveName), networkWait,
-                            work = std::move(work)] { Run(archiveName, networkWait, work); });
+    m_thread = std::thread(
+        [this, archiveName = std::move(archiveName), networkWait, heapBudgetMegabytes,
+         work = std::move(work)] { Run(archiveName, networkWait, heapBudgetMegabytes, work); });
     m_changed.wait(lock, [this] { return m_vmCreated; });
 }
 
@@ -67,11 +75,11 @@ JavaVmStart::~JavaVmStart()
 }
 
 void JavaVmStart::Run(const std::string& archiveName, std::chrono::seconds networkWait,
-                      const Work& work)
+                      unsigned heapBudgetMegabytes, const Work& work)
 {
     auto temp = std::make_unique<VmTempFolder>();
     JavaVM* vm = nullptr;
-    JNIEnv* env = CreateVm(&vm, archiveName.c_str(), *temp);
+    JNIEnv* env = CreateVm(&vm, archiveName.c_str(), *temp, heapBudgetMegabytes);
     // The engine attaches its own thread; this one leaves once its work is done.
     const AttachedThread creator(vm, env);
     if (env != nullptr)

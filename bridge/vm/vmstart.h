@@ -45,7 +45,8 @@ public:
     // creates the VM with the archive `archiveName` beside the program as its
     // class path, sets the VM's system properties for untrusted documents
     // (with `networkWait` as the bound of a network wait), then does `work`
-    // and leaves the VM.
+    // and leaves the VM. The VM's heap may grow to `heapBudgetMegabytes`
+    // (its -Xmx), or as far as the VM's own default where that is 0.
     //
     // Returns once the VM's creation has ended, and with it every change the
     // start makes to the process's locale and environment, and Java's reading
@@ -54,7 +55,8 @@ public:
     // it starts. So the caller has the locale to itself again when this
     // returns, and the toolkit, started after it, sets its own exactly as
     // without a VM. The rest runs in Java alone, beside the caller.
-    JavaVmStart(std::string archiveName, std::chrono::seconds networkWait, Work work);
+    JavaVmStart(std::string archiveName, std::chrono::seconds networkWait,
+                unsigned heapBudgetMegabytes, Work work);
     // Waits for the start's thread; what no engine took goes with it, its
     // temporary folder removed.
     ~JavaVmStart();
@@ -73,7 +75,8 @@ public:
     void WaitUntilDone();
 
 private:
-    void Run(const std::string& archiveName, std::chrono::seconds networkWait, const Work& work);
+    void Run(const std::string& archiveName, std::chrono::seconds networkWait,
+             unsigned heapBudgetMegabytes, const Work& work);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

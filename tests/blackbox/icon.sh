@@ -15,6 +15,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #               toolkit's decoder makes no image of it and stops at its
 #               assertion "invalid image", in a dialog that waits
 #   truncated   the program's own icon cut short inside its first image
+#   many-entries an icon that lists 65,535 images, none of them in the file:
+#               the toolkit reads its whole list again for each image of a
+#               set of icons (some 64 GB of reading)
 #   not-an-icon text
 #   empty       no bytes at all
 make_icon() {
@@ -29,6 +32,14 @@ with open(sys.argv[1], 'wb') as icon:
     icon.write(struct.pack('<HHH', 0, 1, 1))
     icon.write(struct.pack('<BBBBHHII', 16, 16, 0, 0, 1, 32, len(image), 22))
     icon.write(image)
+PY
+    ;;
+  many-entries)
+    python3 - "$2" <<'PY'
+import struct, sys
+with open(sys.argv[1], 'wb') as icon:
+    icon.write(struct.pack('<HHH', 0, 1, 65535))
+    icon.write(struct.pack('<BBBBHHII', 16, 16, 0, 0, 1, 32, 1128, 1 << 30) * 65535)
 PY
     ;;
   truncated) head -c 1000 "$QUARVEL_STAGE/Quarvel.ico" >"$2" ;;
@@ -75,7 +86,7 @@ starts-without-an-icon-it-cannot-read)
   cp "$QUARVEL_STAGE/quarvel" "$scratch/program/"
   ln -s "$QUARVEL_STAGE/tika-app-1.4.jar" "$scratch/program/tika-app-1.4.jar"
   cd "$scratch/elsewhere"
-  for kind in missing empty zero-width truncated not-an-icon; do
+  for kind in missing empty zero-width truncated not-an-icon many-entries; do
     rm -f "$scratch/program/Quarvel.ico"
     [ "$kind" = missing ] || make_icon "$kind" "$scratch/program/Quarvel.ico"
     "$scratch/program/quarvel" 2>"$scratch/stderr" &
@@ -89,6 +100,33 @@ starts-without-an-icon-it-cannot-read)
     "$XCLOSE" "$window"
     expect_clean_exit "after its window was closed ($kind)"
   done
+  ;;
+
+the-about-box-opens-without-an-icon-it-cannot-read)
+  # The program in a folder of its own, with an icon file that the toolkit
+  # would read for minutes as a set of icons: the About box opens at once,
+  # and closes.
+  mkdir -p "$scratch/program"
+  cp "$QUARVEL_STAGE/quarvel" "$scratch/program/"
+  ln -s "$QUARVEL_STAGE/tika-app-1.4.jar" "$scratch/program/tika-app-1.4.jar"
+  make_icon many-entries "$scratch/program/Quarvel.ico"
+  "$scratch/program/quarvel" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled Quarvel)
+  xdotool windowfocus --sync "$window"
+  xdotool key --delay 200 alt+h a
+  dialog=
+  for _ in $(seq 50); do
+    dialog=$(find_window is_dialog) && break
+    sleep 0.2
+  done
+  [ -n "$dialog" ] || fail "no About box within 10 seconds"
+  xdotool windowfocus --sync "$dialog"
+  xdotool key Escape
+  for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+  ! find_window is_dialog >/dev/null || fail "the About box did not close"
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
   ;;
 
 *)

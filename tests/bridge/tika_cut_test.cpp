@@ -105,6 +105,41 @@ TEST(TikaCut, TextOfExactlyTheLimitArrivesWhole)
     EXPECT_TRUE(e.text == text);
 }
 
+// A document of exactly a shortened limit followed by white space, in any
+// amount, arrives whole and not cut; a letter after that white space cuts it.
+TEST(TikaCut, OnlyWhiteSpacePastTheLimitIsNoCut)
+{
+    constexpr int kLimit = 100000;
+    const LimitRestored limit(kLimit);
+    ScratchDir dir;
+    std::string text;
+    for (int line = 0; text.size() < std::size_t(kLimit) - 100; ++line)
+        text += "line " + std::to_string(line) + " of a document\n";
+    text += std::string(std::size_t(kLimit) - text.size(), 'x');
+
+    const struct
+    {
+        const char* what;
+        std::string after;
+        bool cut;
+    } cases[] = {
+        {"nothing", "", false},
+        {"1,500 spaces", std::string(1500, ' '), false},
+        {"5,000 line breaks", std::string(5000, '\n'), false},
+        {"200,000 tabs, spaces and line breaks", std::string(200000 / 4, ' ') + std::string(200000 / 4, '\t')
+             + std::string(200000 / 2, '\n'), false},
+        {"1,500 spaces and a letter", std::string(1500, ' ') + "y", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir.path() / "padded.txt", text + c.after);
+        const Extraction e = FromFile(dir.path() / "padded.txt");
+        ASSERT_EQ(e.result, kLimit);
+        EXPECT_EQ(g_engine->IsTextCut(), c.cut);
+        EXPECT_TRUE(e.text == text);
+    }
+}
+
 // Around a shortened limit, Tika's own text of a document: whole at exactly
 // the limit, and when only white space lies past it; its first characters
 // below that, and never half a character beyond the Basic Multilingual

@@ -10,7 +10,8 @@
 // The deadline counts the extracting thread's CPU time, and a longer cap on
 // the time it spends blocked bounds the waits that burn none: a long document
 // on a busy CPU still extracts, however long it waits there for the CPU, an
-// endless loop stops at the CPU budget, and a trickling server at the cap.
+// endless loop stops at the CPU budget, and a trickling server at the cap. An
+// outer bound on the wall clock ends a loop that a busy CPU starves.
 #include "engine_fixture.h"
 #include "loopback_http.h"
 #include "scratch_dir.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +189,7 @@ struct DefaultLimitsAfter
     ~DefaultLimitsAfter()
     {
         g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
+        g_engine->SetWallClockBound(Tika::kExtractionWallClockBound);
     }
 };
 
@@ -302,9 +305,10 @@ TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
 
 // What stops each runaway: a loop burns the CPU budget long before the wall
 // clock's cap; a server that sends a byte a second burns nothing, and only
-// the cap ends it. The bounds are far apart, so that the one that did not
-// stop it would show.
-TEST(TikaDeadline, ALoopStopsAtTheCpuBudgetAndATrickleAtTheWallCap)
+// the cap ends it; a loop on a CPU that busy processes share gets so little
+// of it that only the outer bound on the wall clock ends it. The bounds are
+// far apart, so that the one that did not stop it would show.
+TEST(TikaDeadline, EachRunawayStopsAtItsBound)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
     const DefaultLimitsAfter restore;
@@ -321,31 +325,46 @@ TEST(TikaDeadline, ALoopStopsAtTheCpuBudgetAndATrickleAtTheWallCap)
     {
         const char* what;
         std::function<Extraction()> extract;
+        int busy; // processes spinning on the extraction's CPU
         std::chrono::milliseconds cpuBudget;
         std::chrono::milliseconds wallCap;
+        std::chrono::milliseconds wallClockBound;
         std::chrono::milliseconds endsBefore; // far past the bound that should stop it
     } cases[] = {
-        {"endless loop", [&] { return FromFile(loop); }, 2s, 120s, 40s},
-        {"trickling server", [&] { return FromUrl(trickle.Url("/x.txt")); }, 120s, 3s,
+        {"endless loop", [&] { return FromFile(loop); }, 0, 2s, 120s, 600s, 40s},
+        {"trickling server", [&] { return FromUrl(trickle.Url("/x.txt")); }, 0, 120s, 3s, 600s,
          3s + Tika::kNetworkWait + 20s},
+        // 8 s of CPU would take over a minute there.
+        {"endless loop on a busy CPU", [&] { return FromFile(loop); }, 8, 8s, 120s, 3s, 20s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         g_engine->SetDeadlines(c.cpuBudget, c.wallCap);
-        const auto cpuBefore = ThreadCpuTime();
-        const auto start = std::chrono::steady_clock::now();
-        const Extraction e = c.extract();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        const auto cpu =
-            std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuBefore);
-        std::printf("%-16s %d after %lld ms, %lld ms of CPU\n", c.what, e.result,
+        g_engine->SetWallClockBound(c.wallClockBound);
+        Extraction e;
+        std::chrono::milliseconds took{0};
+        std::chrono::milliseconds cpu{0};
+        {
+            std::optional<BusyCpu> busy;
+            if (c.busy > 0) {
+                busy.emplace(c.busy);
+                ASSERT_TRUE(busy->IsBusy());
+            }
+            const auto cpuBefore = ThreadCpuTime();
+            const auto start = std::chrono::steady_clock::now();
+            e = c.extract();
+            took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            cpu = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuBefore);
+        }
+        std::printf("%-26s %d after %lld ms, %lld ms of CPU\n", c.what, e.result,
                     static_cast<long long>(took.count()), static_cast<long long>(cpu.count()));
         EXPECT_EQ(e.result, -1);
         EXPECT_TRUE(g_engine->WasStopped());
         EXPECT_LT(took.count(), c.endsBefore.count()) << "ms: the wrong bound stopped it";
 
         g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
+        g_engine->SetWallClockBound(Tika::kExtractionWallClockBound);
         const Extraction after = FromFile(normal);
         ASSERT_GT(after.result, 0) << "the engine broke";
         EXPECT_FALSE(g_engine->WasStopped());

@@ -192,80 +192,133 @@ TEST(TikaExtract, FileNamesOpenThemselves)
     }
 }
 
+// Writes a ZIP archive holding one entry, "entry.txt", of `text`.
+void WriteZip(const fs::path& path, const std::string& text)
+{
+    const std::string make = std::string("'") + QUARVEL_PYTHON
+        + "' -c 'import sys, zipfile\n"
+          "with zipfile.ZipFile(sys.argv[1], \"w\") as z: z.writestr(\"entry.txt\", sys.argv[2])' '"
+        + path.string() + "' '" + text + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
 // A file that a FIFO takes the place of between the engine's check and its
 // read: what is read is what was checked, so each read gives the file's text
 // or fails, at once. Another thread swaps the two names back and forth while
-// the file is read again and again, by its path and by its file URL. An open
-// of the FIFO would block in the kernel, out of reach of the deadline: the
-// watch here lets it go by opening the FIFO for writing, and fails the test.
+// the file is read again and again, by its path, by its file URL, and as the
+// archive of a jar URL. An open of the FIFO would block in the kernel, out
+// of reach of the deadline: the watch here lets it go by opening the FIFO for
+// writing, and fails the test.
 TEST(TikaExtract, AFileSwappedForAFifoAfterItsCheckNeverBlocksTheRead)
 {
     ScratchDir dir;
     const fs::path document = dir.path() / "swapped.txt";
-    const fs::path other = dir.path() / "other.txt";
+    const fs::path archive = dir.path() / "swapped.zip";
+    const struct
+    {
+        const char* what;
+        fs::path swapped;
+        std::function<Extraction(int)> read; // the read number i
+    } routes[] = {
+        {"path and file URL", document,
+         [&](int i) {
+             return i % 2 == 0 ? FromFile(document.string()) : FromUrl("file://" + document.string());
+         }},
+        {"jar URL", archive,
+         [&](int) { return FromUrl("jar:file://" + archive.string() + "!/entry.txt"); }},
+    };
     WriteFile(document, "the checked file\n");
-    ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+    WriteZip(archive, "the checked file\n");
 
-    std::atomic<bool> done{false};
-    std::atomic<int> swaps{0};
-    std::thread swapper([&] {
-        while (!done) {
-            if (renameat2(AT_FDCWD, document.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
-                ++swaps;
-            // Irregular, so that the swaps fall at every point of a read.
-            std::this_thread::sleep_for(std::chrono::microseconds(50 + swaps * 7919 % 900));
-        }
-    });
-    // Lets a read that blocks on the FIFO go: an open for writing meets it.
-    std::atomic<int> reading{-1};
-    std::atomic<int> released{0};
-    std::thread watch([&] {
-        int seen = -1;
-        auto since = std::chrono::steady_clock::now();
-        while (!done) {
-            std::this_thread::sleep_for(50ms);
-            const int now = reading;
-            if (now != seen) {
-                seen = now;
-                since = std::chrono::steady_clock::now();
-            } else if (now >= 0 && std::chrono::steady_clock::now() - since > 5s) {
-                for (const fs::path& name : {document, other}) {
-                    const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                    struct stat st;
-                    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
-                        ++released;
-                    if (fd >= 0)
-                        close(fd);
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.what);
+        const fs::path other = dir.path() / "other";
+        ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+        std::atomic<bool> done{false};
+        std::atomic<int> swaps{0};
+        std::thread swapper([&] {
+            while (!done) {
+                if (renameat2(AT_FDCWD, route.swapped.c_str(), AT_FDCWD, other.c_str(),
+                              RENAME_EXCHANGE)
+                    == 0)
+                    ++swaps;
+                // Irregular, so that the swaps fall at every point of a read.
+                std::this_thread::sleep_for(std::chrono::microseconds(50 + swaps * 7919 % 900));
+            }
+        });
+        // Lets a read that blocks on the FIFO go: an open for writing meets it.
+        std::atomic<int> reading{-1};
+        std::atomic<int> released{0};
+        std::thread watch([&] {
+            int seen = -1;
+            auto since = std::chrono::steady_clock::now();
+            while (!done) {
+                std::this_thread::sleep_for(50ms);
+                const int now = reading;
+                if (now != seen) {
+                    seen = now;
+                    since = std::chrono::steady_clock::now();
+                } else if (now >= 0 && std::chrono::steady_clock::now() - since > 5s) {
+                    for (const fs::path& name : {route.swapped, other}) {
+                        const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                        struct stat st;
+                        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+                            ++released;
+                        if (fd >= 0)
+                            close(fd);
+                    }
                 }
             }
-        }
-    });
+        });
 
-    // Until enough reads got past the check, where the swap can still come,
-    // or one blocked.
-    int read = 0;
-    int refused = 0;
-    int reads = 0;
-    for (int i = 0; i < 1000 && read < 40 && released == 0; ++i, ++reads) {
-        reading = i;
-        const Extraction e = i % 2 == 0 ? FromFile(document.string())
-                                        : FromUrl("file://" + document.string());
-        reading = -1 - i;
-        if (e.result < 0) {
-            ++refused;
-            continue;
+        // Until enough reads got past the check, where the swap can still
+        // come, or one blocked.
+        int read = 0;
+        int refused = 0;
+        int reads = 0;
+        for (int i = 0; i < 1000 && read < 40 && released == 0; ++i, ++reads) {
+            reading = i;
+            const Extraction e = route.read(i);
+            reading = -1 - i;
+            if (e.result < 0) {
+                ++refused;
+                continue;
+            }
+            ++read;
+            EXPECT_NE(e.text.find("the checked file"), std::string::npos) << "read " << i << ": " << e.text;
         }
-        ++read;
-        EXPECT_NE(e.text.find("the checked file"), std::string::npos) << "read " << i << ": " << e.text;
+        done = true;
+        swapper.join();
+        watch.join();
+        // The file back in its place, for the next route.
+        if (fs::is_fifo(route.swapped)) {
+            ASSERT_EQ(renameat2(AT_FDCWD, route.swapped.c_str(), AT_FDCWD, other.c_str(),
+                                RENAME_EXCHANGE),
+                      0);
+        }
+        fs::remove(other);
+        std::printf("%s: %d reads: %d gave the text, %d failed, %d let go from the FIFO; %d swaps\n",
+                    route.what, reads, read, refused, released.load(), swaps.load());
+        EXPECT_EQ(released, 0) << "reads blocked in the FIFO's open";
+        EXPECT_GT(read, 0) << "the file was never read: nothing was tried";
+        EXPECT_GT(refused, 0) << "the FIFO was never in the file's place: nothing was tried";
     }
-    done = true;
-    swapper.join();
-    watch.join();
-    std::printf("%d reads: %d gave the text, %d failed, %d let go from the FIFO; %d swaps\n", reads,
-                read, refused, released.load(), swaps.load());
-    EXPECT_EQ(released, 0) << "reads blocked in the FIFO's open";
-    EXPECT_GT(read, 0) << "the file was never read: nothing was tried";
-    EXPECT_GT(refused, 0) << "the FIFO was never in the file's place: nothing was tried";
+}
+
+// Each jar URL is read from its own archive, also where the archives, read
+// one after the other, are named alike by their open descriptors.
+TEST(TikaExtract, EachJarUrlReadsItsOwnArchive)
+{
+    ScratchDir dir;
+    WriteZip(dir.path() / "first.zip", "the first archive");
+    WriteZip(dir.path() / "second.zip", "the second archive");
+    for (const char* name : {"first", "second", "first", "second"}) {
+        SCOPED_TRACE(name);
+        const Extraction e =
+            FromUrl("jar:file://" + (dir.path() / name).string() + ".zip!/entry.txt");
+        ASSERT_GT(e.result, 0);
+        EXPECT_NE(e.text.find(std::string("the ") + name + " archive"), std::string::npos) << e.text;
+    }
 }
 
 // Tika's own default stops at 100,000 characters, and on this Java runtime

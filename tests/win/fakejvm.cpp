@@ -1,8 +1,8 @@
 // Stands in for a 32-bit Windows Java VM library, which cannot be had here:
 // it exports "JNI_CreateJavaVM", prints what the engine passed it, and gives
 // FAKE_JVM_RESULT (JNI_OK, or a refusal) with a VM and an environment that
-// know just enough for the engine's start (System.setProperty, which it
-// prints; none of the classes of its optional settings, nor Tika's), the
+// know just enough for the engine's start (System.setProperty and
+// URLConnection.setDefaultUseCaches, which it prints; none of the classes of its optional settings, nor Tika's), the
 // start's thread leaving the VM and the engine's thread joining it, with its
 // context class loader set, and its deadline's guard thread (attaching, the
 // tool interface's capabilities, detaching: printed too), and for its end
@@ -194,6 +194,16 @@ jobject JNICALL CallStaticObjectMethodV(JNIEnv*, jclass type, jmethodID method, 
     return nullptr;
 }
 
+// URLConnection.setDefaultUseCaches("jar", false), printed.
+void JNICALL CallStaticVoidMethodV(JNIEnv*, jclass type, jmethodID method, va_list args)
+{
+    const auto* protocol = reinterpret_cast<const char*>(va_arg(args, jstring));
+    const int use = va_arg(args, int);
+    std::printf("%s.%s %s=%s\n", reinterpret_cast<const char*>(type),
+                reinterpret_cast<const char*>(method), protocol, use ? "true" : "false");
+    std::fflush(stdout);
+}
+
 // Thread.setContextClassLoader, on the object that Thread.currentThread() gave.
 void JNICALL CallVoidMethodV(JNIEnv*, jobject object, jmethodID method, va_list)
 {
@@ -220,6 +230,7 @@ JNINativeInterface_ MakeNativeInterface()
     functions.NewStringUTF = NewStringUTF;
     functions.CallStaticObjectMethodV = CallStaticObjectMethodV;
     functions.CallVoidMethodV = CallVoidMethodV;
+    functions.CallStaticVoidMethodV = CallStaticVoidMethodV;
     functions.ExceptionCheck = ExceptionCheck;
     functions.ExceptionClear = ExceptionClear;
     functions.DeleteLocalRef = DeleteLocalRef;
