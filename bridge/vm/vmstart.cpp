@@ -38,11 +38,10 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
         heapBudgetMegabytes > 0 ? "-Xmx" + std::to_string(heapBudgetMegabytes) + "m" : std::string();
     // The quick compiler alone. An extraction runs most of its code a few
     // times, for seconds, and the optimising compiler's work for it (half
-    // the CPU time of a first extraction of a PDF, on the second processor)
-    // seldom pays for itself within it: without it a first text takes about
-    // half the CPU time and comes sooner. Only documents of many seconds of
-    // the same code take longer (a 2,360-page PDF about a fifth, with the
-    // second processor otherwise idle), though still in less CPU time.
+    // the CPU time of a first extraction of a PDF) seldom pays for itself
+    // within it: without it a first text takes about half the CPU time and
+    // comes sooner. A PDF of thousands of pages takes about as long as with
+    // both compilers, and less on a processor shared with busy programs.
     return StartJavaVM(vm, classPath.c_str(), temp.JavaOption().c_str(),
                        heap.empty() ? nullptr : heap.c_str(), "-XX:TieredStopAtLevel=1");
 }
