@@ -12,9 +12,24 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdlib>
 #include <vector>
 
 wxIMPLEMENT_APP_NO_MAIN(QuarvelApp);
+
+namespace {
+
+// GDK looks for OpenGL as it opens the display, to choose its visuals for
+// it, which loads the GL driver (with a software one, a compiler too): most
+// of the toolkit's start. The program draws nothing with OpenGL. Set before
+// any thread is, so that no reader of the environment sees it change; a
+// setting of the user's own is kept.
+void LeaveOutOpenGl()
+{
+    setenv("GDK_GL", "disable", /*overwrite=*/0);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,6 +59,7 @@ int main(int argc, char** argv)
         return status;
     }
 
+    LeaveOutOpenGl();
     // The Java VM and Tika's classes are made on a thread of their own while
     // the toolkit starts. The process's locale is changed by one thread at a
     // time, never while another reads it: creating the VM sets it (and the

@@ -106,10 +106,12 @@ def run(cmd, **kw):
                           **kw).stdout
 
 
-def xwait(*args):
+def xwait(*args, env=None):
     """(event ms, idle ms, CPU ms until idle, resident kB when idle) of one
-    GUI start, measured by bench/xwait.cpp."""
-    done = subprocess.run([os.path.join(BIN, "xwait")] + list(args), cwd=STAGE, env=ENV,
+    GUI start, measured by bench/xwait.cpp; `env`, variables added to the
+    environment."""
+    done = subprocess.run([os.path.join(BIN, "xwait")] + list(args), cwd=STAGE,
+                          env=dict(ENV, **(env or {})),
                           text=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if done.returncode != 0:
         raise RuntimeError("xwait %s: %s" % (" ".join(args), done.stderr.strip()))
@@ -174,10 +176,13 @@ def measure(repeats, batches, before=None, window_only=False):
     # engine's VM and Tika's classes load beside the toolkit, and go on
     # loading once the window is up: the idle figures count that work too.
     print("start-up...", file=sys.stderr)
-    q, f, g, b = [], [], [], []
+    q, f, n, g, b = [], [], [], [], []
     for _ in range(repeats):
         q.append(xwait("map", "--", quarvel))
         f.append(xwait("map", "--", floor))
+        # The program tells GDK to leave OpenGL out (app/main.cpp); the floor
+        # as it is, and so.
+        n.append(xwait("map", "--", floor, env={"GDK_GL": "disable"}))
         g.append(xwait("map", "--", JAVA, "-jar", JAR))
         if earlier:
             b.append(xwait("map", "--", earlier))
@@ -186,6 +191,8 @@ def measure(repeats, batches, before=None, window_only=False):
     if earlier:
         figures.append(Figure("Start to window mapped (ms), before, vs floor (comparison)",
                               "—", float("inf"), [x[0] for x in b], [x[0] for x in f]))
+    figures.append(Figure("Start to window mapped (ms) vs floor without OpenGL (comparison)",
+                          "—", float("inf"), [x[0] for x in q], [x[0] for x in n]))
     figures.append(Figure("Start-up to idle (ms) vs floor (comparison)", "—", float("inf"),
                           [x[1] for x in q], [x[1] for x in f]))
     figures.append(Figure("Start-up to idle, CPU ms, vs floor (comparison)", "—", float("inf"),

@@ -5,11 +5,18 @@
 # openbox. Each action follows the one before after about a second, as a
 # user's would, whatever the view still does in the background; after the
 # last, the script waits until the GUI thread has been quiet for a while.
-# Prints a Markdown table and puts it into bench/results.md, in place of its
+# Before that, each text's arrival: from the start to the whole text in the
+# view and laid out (the process quiet), in wall time and the process's CPU
+# time, in turn with GTK's text view alone given the same text at once
+# (bench/bare_view.cpp) and, with --before, an earlier build.
+# Prints Markdown tables and puts them into bench/results.md, in place of its
 # section "The view's answers". Not part of ./test.sh; nothing is asserted.
 #
-# Usage: bench/view.sh [RUN_FOLDER]   the folder holding the program to
-#   measure (build/stage by default; another build's, to compare).
+# Usage: bench/view.sh [--before RUN_FOLDER] [--repeats N] [RUN_FOLDER]
+#   RUN_FOLDER  the folder holding the program to measure (build/stage by
+#               default); --before, an earlier build's, measured in turn in
+#               the arrival (bench/run.sh --before COMMIT leaves one in
+#               build/bench/before/stage); --repeats, arrivals of each (3).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -18,13 +25,23 @@ if [ -z "${QUARVEL_VIEW_BENCH_DISPLAY:-}" ]; then
   # What the tests use: the window manager, xdotool, the virtual display.
   command -v xvfb-run openbox xdotool >/dev/null || scripts/setup.sh --test >/dev/null
   [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --parallel 2 --target quarvel stage wmping >/dev/null
+  cmake --build build --parallel 2 --target quarvel stage wmping bench_bare_view >/dev/null
   export QUARVEL_VIEW_BENCH_DISPLAY=1
   exec xvfb-run -a --server-args="-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
+before=
+repeats=3
+while [ $# -gt 0 ]; do
+  case $1 in
+  --before) before=$(cd "${2:?--before needs a run folder}" && pwd); shift 2 ;;
+  --repeats) repeats=${2:?--repeats needs a number}; shift 2 ;;
+  *) break ;;
+  esac
+done
 stage=$(cd "${1:-build/stage}" && pwd)
-wmping=$root/build/tests/wmping
+wmping=$root/build/tests/tools/wmping
+bare_view=$root/build/bench/bench_bare_view
 scratch=$(mktemp -d)
 pid=
 cleanup() {
@@ -74,6 +91,45 @@ settle() {
   echo "$(awk -v t=$(($(now_ms) - start - 2000)) 'BEGIN { printf "%.1f", t / 1000 }') $(awk -v t=$((now - before)) 'BEGIN { printf "%.1f", t / 100 }')"
 }
 
+# The process's CPU ticks (hundredths of a second), all its threads.
+process_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+# Runs "$@" (its last argument the text) and prints "WALL_S CPU_S": from its
+# start until the process had been quiet for two seconds (not counted), and
+# its CPU seconds by then. Its window carries the text's path as its title
+# once it has it.
+arrival() {
+  local document=${*: -1} start now last quiet=0 at
+  start=$(now_ms)
+  "$@" 2>/dev/null &
+  pid=$!
+  until xdotool search --onlyvisible --pid "$pid" --name "^$document\$" >/dev/null 2>&1; do
+    kill -0 "$pid" || { echo "view.sh: $1 ended before its window came" >&2; exit 1; }
+    sleep 0.1
+  done
+  last=$(process_ticks) at=$(now_ms)
+  while ((quiet < 4)); do
+    sleep 0.5
+    now=$(process_ticks)
+    if ((now - last <= 1)); then
+      quiet=$((quiet + 1))
+    else
+      quiet=0 at=$(now_ms)
+    fi
+    last=$now
+  done
+  echo "$(awk -v t=$((at - start)) 'BEGIN { printf "%.1f", t / 1000 }') $(awk -v t="$now" 'BEGIN { printf "%.1f", t / 100 }')"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
+
+# Medians of a list of "WALL CPU" lines, as "WALL s, CPU s".
+medians() {
+  sort -n -k1,1 <<<"$1" | awk '{ w[NR] = $1 } END { printf "%s s, ", w[int((NR + 1) / 2)] }'
+  sort -n -k2,2 <<<"$1" | awk '{ c[NR] = $2 } END { printf "%s CPU s", c[int((NR + 1) / 2)] }'
+}
+
 actions=(ctrl+End type resize ctrl+Home Page_Down select scroll resize ctrl+End)
 do_action() {
   case $1 in
@@ -90,6 +146,27 @@ do_action() {
 python3 tests/tools/make_long_text.py one-line 12000000 "$scratch/one-line.txt"
 python3 tests/tools/make_long_text.py long-lines 10000000 "$scratch/long-lines.txt"
 python3 tests/tools/make_long_text.py lines 10000000 "$scratch/lines.txt"
+
+# Each text's arrival, the builds in turn.
+arrival_rows=()
+cd "$stage"
+for text in one-line long-lines lines; do
+  document=$scratch/$text.txt
+  ours="" earlier="" bare=""
+  for _ in $(seq "$repeats"); do
+    ours+="$(arrival ./quarvel "$document")"$'\n'
+    if [ -n "$before" ]; then
+      earlier+="$(cd "$before" && arrival ./quarvel "$document")"$'\n'
+    fi
+    bare+="$(arrival "$bare_view" "$document")"$'\n'
+  done
+  row="| $text | $(medians "${ours%$'\n'}") |"
+  [ -z "$before" ] || row+=" $(medians "${earlier%$'\n'}") |"
+  row+=" $(medians "${bare%$'\n'}") |"
+  arrival_rows+=("$row")
+  echo "$row" >&2
+done
+cd "$root"
 
 header="| Text | Shown (s) |"
 rule="|---|---:|"
@@ -128,6 +205,21 @@ done
 
 table=$(
   echo "## The view's answers"
+  echo
+  echo "### Arrival"
+  echo
+  echo "Measured by \`bench/view.sh\` on $(date '+%-d %B %Y') with $(nproc) processors: from the program's start until the whole text was in the view and laid out (the process quiet for two seconds, not counted), wall time and the process's CPU time (all threads), medians of $repeats, the programs in turn; beside it, GTK's text view alone in a window of the same size, given the same text at once (\`bench/bare_view.cpp\`)."
+  echo
+  if [ -n "$before" ]; then
+    echo "| Text | This build | Before ($(cat "$before/COMMIT" 2>/dev/null || echo "$before")) | GTK's view alone |"
+    echo "|---|---:|---:|---:|"
+  else
+    echo "| Text | This build | GTK's view alone |"
+    echo "|---|---:|---:|"
+  fi
+  printf '%s\n' "${arrival_rows[@]}"
+  echo
+  echo "### Answers"
   echo
   echo "Measured by \`bench/view.sh\` on $(date '+%-d %B %Y') with $(nproc) processors, load average $(cut -d' ' -f1 /proc/loadavg) when it ended: each action's slowest answer to \`_NET_WM_PING\` (two pings half a second apart) and the GUI thread's CPU seconds until the next action; \"Settled\": how long after the last action the GUI thread went quiet, and its CPU seconds meanwhile."
   echo

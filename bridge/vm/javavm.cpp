@@ -8,11 +8,11 @@
 CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
 
 JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption, const char* tempOption,
-                    const char* heapOption)
+                    const char* heapOption, const char* compilerOption)
 {
     // JavaVMOption takes a mutable string; the VM only reads it.
     std::vector<std::string> given;
-    for (const char* option : {classPathOption, tempOption, heapOption})
+    for (const char* option : {classPathOption, tempOption, heapOption, compilerOption})
         if (option != nullptr)
             given.emplace_back(option);
     std::vector<JavaVMOption> options(given.size());

@@ -12,10 +12,10 @@ extern CreateJavaVM_t JNI_CreateJavaVM_ptr;
 
 // Creates the process's Java VM into *vm with `classPathOption` (a
 // "-Djava.class.path=..." option) as its first option, then `tempOption` (a
-// "-Djava.io.tmpdir=..." one) and `heapOption` (a "-Xmx..." one) when given,
-// holding the process's
+// "-Djava.io.tmpdir=..." one), `heapOption` (a "-Xmx..." one) and
+// `compilerOption` (a "-XX:..." one) when given, holding the process's
 // locale steady across the creation. Gives the creating thread's
 // environment, or null when no runtime is found, its library cannot be
 // loaded or the VM refuses to start.
 JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption, const char* tempOption = nullptr,
-                    const char* heapOption = nullptr);
+                    const char* heapOption = nullptr, const char* compilerOption = nullptr);

@@ -36,8 +36,14 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
     // objects, and the VM by itself takes up to a quarter of the machine.
     const std::string heap =
         heapBudgetMegabytes > 0 ? "-Xmx" + std::to_string(heapBudgetMegabytes) + "m" : std::string();
+    // The quick compiler alone. An extraction runs most of its code a few
+    // times, for seconds, and the optimising compiler's work for it (half
+    // the CPU time of a first extraction of a PDF) seldom pays for itself
+    // within it: without it a first text takes about half the CPU time and
+    // comes sooner. A PDF of thousands of pages takes about as long as with
+    // both compilers, and less on a processor shared with busy programs.
     return StartJavaVM(vm, classPath.c_str(), temp.JavaOption().c_str(),
-                       heap.empty() ? nullptr : heap.c_str());
+                       heap.empty() ? nullptr : heap.c_str(), "-XX:TieredStopAtLevel=1");
 }
 
 // Java copies the process's environment the first time it is asked for a

@@ -277,6 +277,19 @@ EOF_DIALOGS
   ((${#problems[@]} == 0)) || fail "$(printf '%s\n' "${problems[@]}")"
   ;;
 
+starts-without-an-opengl-driver)
+  # The window draws nothing with OpenGL: the toolkit's start loads no GL
+  # driver, which would be most of it.
+  ./quarvel "$QUARVEL_FIXTURES/hello.txt" 2>"$scratch/stderr" &
+  pid=$!
+  window=$(window_titled "$QUARVEL_FIXTURES/hello.txt")
+  wait_for_text "$window" "Quarvel plain fixture"
+  loaded=$({ grep -oE '[^/]*(libGLX|libEGL|_dri)[^/]*\.so[.0-9]*$' "/proc/$pid/maps" || true; } | sort -u | tr '\n' ' ')
+  [ -z "$loaded" ] || fail "the toolkit loaded an OpenGL driver: $loaded"
+  "$XCLOSE" "$window"
+  expect_clean_exit "after its window was closed"
+  ;;
+
 *)
   echo "usage: $0 CASE (see the cases above)" >&2
   exit 2
