@@ -14,7 +14,7 @@ namespace {
 bool CreateEmptyVm()
 {
     JavaVM* vm = nullptr;
-    return StartJavaVM(&vm, "-Djava.class.path=") != nullptr;
+    return StartJavaVM(&vm, {"-Djava.class.path="}) != nullptr;
 }
 
 class FloorApp : public wxApp

@@ -2,19 +2,13 @@
 
 #include "AnalyzeJRE.h"
 
-#include <string>
-#include <vector>
 
 CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
 
-JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption, const char* tempOption,
-                    const char* heapOption, const char* compilerOption)
+JNIEnv* StartJavaVM(JavaVM** vm, const std::vector<std::string>& optionStrings)
 {
     // JavaVMOption takes a mutable string; the VM only reads it.
-    std::vector<std::string> given;
-    for (const char* option : {classPathOption, tempOption, heapOption, compilerOption})
-        if (option != nullptr)
-            given.emplace_back(option);
+    std::vector<std::string> given = optionStrings;
     std::vector<JavaVMOption> options(given.size());
     for (std::size_t i = 0; i < given.size(); ++i) {
         options[i].optionString = given[i].data();

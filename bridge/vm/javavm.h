@@ -7,15 +7,15 @@
 
 #include <jni.h>
 
+#include <string>
+#include <vector>
+
 // The runtime's "JNI_CreateJavaVM", once its library is loaded.
 extern CreateJavaVM_t JNI_CreateJavaVM_ptr;
 
-// Creates the process's Java VM into *vm with `classPathOption` (a
-// "-Djava.class.path=..." option) as its first option, then `tempOption` (a
-// "-Djava.io.tmpdir=..." one), `heapOption` (a "-Xmx..." one) and
-// `compilerOption` (a "-XX:..." one) when given, holding the process's
-// locale steady across the creation. Gives the creating thread's
-// environment, or null when no runtime is found, its library cannot be
-// loaded or the VM refuses to start.
-JNIEnv* StartJavaVM(JavaVM** vm, const char* classPathOption, const char* tempOption = nullptr,
-                    const char* heapOption = nullptr, const char* compilerOption = nullptr);
+// Creates the process's Java VM into *vm with `options`, in their order (the
+// first a "-Djava.class.path=..." one), holding the process's locale steady
+// across the creation. Gives the creating thread's environment, or null when
+// no runtime is found, its library cannot be loaded or the VM refuses to
+// start.
+JNIEnv* StartJavaVM(JavaVM** vm, const std::vector<std::string>& options);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,23 +28,28 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
                      archiveName);
         return nullptr;
     }
-    const std::string classPath = "-Djava.class.path=" + archive;
+    std::vector<std::string> options = {"-Djava.class.path=" + archive};
     // The VM takes java.io.tmpdir as it starts: set later as a property, it
     // moves neither Files.createTempFile's files nor, on newer VMs,
     // File.createTempFile's. Without a folder of its own the option names
     // one where nothing can be made, rather than leave copies unbudgeted.
+    options.push_back(temp.JavaOption());
     // The heap's budget: a small document can expand into millions of Java
     // objects, and the VM by itself takes up to a quarter of the machine.
-    const std::string heap =
-        heapBudgetMegabytes > 0 ? "-Xmx" + std::to_string(heapBudgetMegabytes) + "m" : std::string();
+    if (heapBudgetMegabytes > 0)
+        options.push_back("-Xmx" + std::to_string(heapBudgetMegabytes) + "m");
     // The quick compiler alone. An extraction runs most of its code a few
     // times, for seconds, and the optimising compiler's work for it (half
     // the CPU time of a first extraction of a PDF) seldom pays for itself
     // within it: without it a first text takes about half the CPU time and
     // comes sooner. A PDF of thousands of pages takes about as long as with
     // both compilers, and less on a processor shared with busy programs.
-    return StartJavaVM(vm, classPath.c_str(), temp.JavaOption().c_str(),
-                       heap.empty() ? nullptr : heap.c_str(), "-XX:TieredStopAtLevel=1");
+    options.emplace_back("-XX:TieredStopAtLevel=1");
+    // No file of the VM's counters for monitoring tools (hsperfdata, in the
+    // system's temporary folder, not the VM's): File, Close ends the process
+    // without the VM's own teardown, which would have left it behind.
+    options.emplace_back("-XX:-UsePerfData");
+    return StartJavaVM(vm, options);
 }
 
 // Java copies the process's environment the first time it is asked for a

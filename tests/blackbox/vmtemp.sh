@@ -74,6 +74,8 @@ removes-what-a-killed-run-left)
   xdotool key alt+f c
   expect_clean_exit "after File, Close"
   [ ! -e "$running_folder" ] || fail "File, Close left $running_folder"
+  # Nor the VM's file of counters, which it removes only in its own teardown.
+  [ ! -e "/tmp/hsperfdata_$(id -un)/$running" ] || fail "File, Close left /tmp/hsperfdata_$(id -un)/$running"
   [ "$(ls -A "$TMPDIR")" = quarvel-vm-notes ] || fail "left in $TMPDIR: $(ls -A "$TMPDIR")"
   ;;
 
