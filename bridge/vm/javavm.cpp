@@ -2,23 +2,21 @@
 
 #include "AnalyzeJRE.h"
 
-
 CreateJavaVM_t JNI_CreateJavaVM_ptr = nullptr;
 
-JNIEnv* StartJavaVM(JavaVM** vm, const std::vector<std::string>& optionStrings)
+JNIEnv* StartJavaVM(JavaVM** vm, std::vector<std::string> options)
 {
     // JavaVMOption takes a mutable string; the VM only reads it.
-    std::vector<std::string> given = optionStrings;
-    std::vector<JavaVMOption> options(given.size());
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        options[i].optionString = given[i].data();
-        options[i].extraInfo = nullptr;
+    std::vector<JavaVMOption> vmOptions(options.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        vmOptions[i].optionString = options[i].data();
+        vmOptions[i].extraInfo = nullptr;
     }
 
     JavaVMInitArgs args;
     args.version = JNI_VERSION_1_6;
-    args.nOptions = jint(options.size());
-    args.options = options.data();
+    args.nOptions = jint(vmOptions.size());
+    args.options = vmOptions.data();
     args.ignoreUnrecognized = JNI_FALSE;
 
     char buffer[kRuntimePathBufferBytes];

@@ -18,4 +18,4 @@ extern CreateJavaVM_t JNI_CreateJavaVM_ptr;
 // across the creation. Gives the creating thread's environment, or null when
 // no runtime is found, its library cannot be loaded or the VM refuses to
 // start.
-JNIEnv* StartJavaVM(JavaVM** vm, const std::vector<std::string>& options);
+JNIEnv* StartJavaVM(JavaVM** vm, std::vector<std::string> options);

@@ -49,7 +49,7 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
     // system's temporary folder, not the VM's): File, Close ends the process
     // without the VM's own teardown, which would have left it behind.
     options.emplace_back("-XX:-UsePerfData");
-    return StartJavaVM(vm, options);
+    return StartJavaVM(vm, std::move(options));
 }
 
 // Java copies the process's environment the first time it is asked for a
