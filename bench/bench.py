@@ -180,8 +180,8 @@ def measure(repeats, batches, before=None, window_only=False):
     for _ in range(repeats):
         q.append(xwait("map", "--", quarvel))
         f.append(xwait("map", "--", floor))
-        # The program tells GDK to leave OpenGL out (app/main.cpp); the floor
-        # as it is, and so.
+        # The program tells GDK to leave OpenGL out (app/main.cpp): the floor
+        # as it is, and told the same.
         n.append(xwait("map", "--", floor, env={"GDK_GL": "disable"}))
         g.append(xwait("map", "--", JAVA, "-jar", JAR))
         if earlier:

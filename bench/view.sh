@@ -77,29 +77,42 @@ act() {
   echo "$worst $(awk -v t=$(($(gui_ticks) - before)) 'BEGIN { printf "%.1f", t / 100 }')"
 }
 
-# Waits until the GUI thread has used no CPU for two seconds and prints how
-# long that took and the CPU seconds it used meanwhile.
-settle() {
-  local start before last now quiet=0
-  start=$(now_ms) before=$(gui_ticks) last=$(gui_ticks)
+# The process's CPU ticks, all its threads.
+process_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+# Waits until the counter of ticks "$1" (gui_ticks, process_ticks) has not
+# moved for two seconds and prints "MS TICKS": the clock (now_ms) when it
+# went quiet, and the counter then.
+quiet_at() {
+  local last now quiet=0
+  last=$($1)
   while ((quiet < 4)); do
     sleep 0.5
-    now=$(gui_ticks)
+    now=$($1)
     if ((now - last <= 1)); then quiet=$((quiet + 1)); else quiet=0; fi
     last=$now
   done
-  echo "$(awk -v t=$(($(now_ms) - start - 2000)) 'BEGIN { printf "%.1f", t / 1000 }') $(awk -v t=$((now - before)) 'BEGIN { printf "%.1f", t / 100 }')"
+  echo "$(($(now_ms) - 2000)) $now"
 }
 
-# The process's CPU ticks (hundredths of a second), all its threads.
-process_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# Prints "S CPU_S" for S milliseconds and CPU_TICKS hundredths of a second.
+seconds() { awk -v ms="$1" -v t="$2" 'BEGIN { printf "%.1f %.1f\n", ms / 1000, t / 100 }'; }
+
+# Waits until the GUI thread has used no CPU for two seconds and prints how
+# long that took and the CPU seconds it used meanwhile.
+settle() {
+  local start before at now
+  start=$(now_ms) before=$(gui_ticks)
+  read -r at now < <(quiet_at gui_ticks)
+  seconds $((at - start)) $((now - before))
+}
 
 # Runs "$@" (its last argument the text) and prints "WALL_S CPU_S": from its
 # start until the process had been quiet for two seconds (not counted), and
 # its CPU seconds by then. Its window carries the text's path as its title
 # once it has it.
 arrival() {
-  local document=${*: -1} start now last quiet=0 at
+  local document=${*: -1} start at now
   start=$(now_ms)
   "$@" 2>/dev/null &
   pid=$!
@@ -107,18 +120,8 @@ arrival() {
     kill -0 "$pid" || { echo "view.sh: $1 ended before its window came" >&2; exit 1; }
     sleep 0.1
   done
-  last=$(process_ticks) at=$(now_ms)
-  while ((quiet < 4)); do
-    sleep 0.5
-    now=$(process_ticks)
-    if ((now - last <= 1)); then
-      quiet=$((quiet + 1))
-    else
-      quiet=0 at=$(now_ms)
-    fi
-    last=$now
-  done
-  echo "$(awk -v t=$((at - start)) 'BEGIN { printf "%.1f", t / 1000 }') $(awk -v t="$now" 'BEGIN { printf "%.1f", t / 100 }')"
+  read -r at now < <(quiet_at process_ticks)
+  seconds $((at - start)) "$now"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
