@@ -49,6 +49,12 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
     // system's temporary folder, not the VM's): File, Close ends the process
     // without the VM's own teardown, which would have left it behind.
     options.emplace_back("-XX:-UsePerfData");
+    // The ending signals (SIGTERM, SIGINT, SIGHUP) are the program's: the
+    // VM's own handlers would end the process with exit() on a Java thread
+    // while the GUI thread still runs, which crashed a start signalled
+    // between the VM's creation and the window's taking the signals over.
+    // Until then a signal ends the program as its default does.
+    options.emplace_back("-Xrs");
     return StartJavaVM(vm, std::move(options));
 }
 

@@ -72,6 +72,34 @@ expect_nothing_left() {
     fail "the program left files: $(grep '^>' "$scratch/new" | tr '\n' ' ')"
 }
 
+# Starts the program once for each delay in "$@" (seconds) and sends it
+# SIGTERM, SIGINT or SIGHUP in turn that long after: each start must end
+# soon, and as its signal ends it (status 0, or 128 and the signal's number).
+signal_starts() {
+  local signals=(term int hup) i=0 delay signal sent status number
+  for delay in "$@"; do
+    signal=${signals[i % 3]}
+    env --default-signal=TERM,INT,HUP "$QUARVEL_STAGE/quarvel" >"$scratch/stdout" 2>"$scratch/stderr" &
+    pid=$!
+    ended=$pid
+    sleep "$delay"
+    kill "-${signal^^}" "$pid"
+    sent=$SECONDS
+    while kill -0 "$pid" 2>/dev/null; do
+      ((SECONDS - sent <= MOST_SECONDS)) ||
+        fail "start $i: still running ${MOST_SECONDS} s after SIG${signal^^}, sent ${delay} s after it started"
+      sleep 0.1
+    done
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    number=$(kill -l "${signal^^}")
+    [ "$status" -eq 0 ] || [ "$status" -eq $((128 + number)) ] ||
+      fail "start $i: exit status $status after SIG${signal^^}, sent ${delay} s after it started: $(head -c 300 "$scratch/stderr")"
+    i=$((i + 1))
+  done
+}
+
 case "${1:-}" in
 ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-on-*-while-choosing)
   signal=${1#ends-on-}
@@ -130,29 +158,19 @@ ends-on-early-signals-from-another-folder)
   # signals over ends it as the signal's default does.
   mkdir "$scratch/elsewhere"
   cd "$scratch/elsewhere"
-  signals=(term int hup)
+  delays=()
   for i in $(seq 0 29); do
-    signal=${signals[i % 3]}
-    delay=$(printf '%d.%02d' $((i * 37 % 200 / 100)) $((i * 37 % 100)))
-    env --default-signal=TERM,INT,HUP "$QUARVEL_STAGE/quarvel" >"$scratch/stdout" 2>"$scratch/stderr" &
-    pid=$!
-    ended=$pid
-    sleep "$delay"
-    kill "-${signal^^}" "$pid"
-    sent=$SECONDS
-    while kill -0 "$pid" 2>/dev/null; do
-      ((SECONDS - sent <= MOST_SECONDS)) ||
-        fail "start $i: still running ${MOST_SECONDS} s after SIG${signal^^}, sent ${delay} s after it started"
-      sleep 0.1
-    done
-    status=0
-    wait "$pid" || status=$?
-    pid=
-    number=$(kill -l "${signal^^}")
-    [ "$status" -eq 0 ] || [ "$status" -eq $((128 + number)) ] ||
-      fail "start $i: exit status $status after SIG${signal^^}, sent ${delay} s after it started"
+    delays+=("$(printf '%d.%02d' $((i * 37 % 200 / 100)) $((i * 37 % 100)))")
   done
+  signal_starts "${delays[@]}"
   echo "30 starts, each ended by its signal"
+  ;;
+
+ends-on-signals-as-its-vm-starts)
+  # Signals every 10 ms from 30 to 300 ms after the start: as the Java VM is
+  # created, and between that and the window's taking the signals over.
+  signal_starts $(seq 0.03 0.01 0.30)
+  echo "28 starts, each ended by its signal"
   ;;
 
 *)
