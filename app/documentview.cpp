@@ -59,6 +59,15 @@ void DocumentView::OnIdle(wxIdleEvent& event)
     ShowArrival();
 }
 
+void DocumentView::DropLast(std::size_t count)
+{
+    m_text.RemoveLast(std::min(count, m_text.length() - m_next));
+    if (!Arriving()) {
+        StopArrival(/*arrived=*/true);
+        ShowArrival();
+    }
+}
+
 wxString DocumentView::NextPiece()
 {
     std::size_t end = std::min(m_text.length(), m_next + kPieceLength);

@@ -31,8 +31,10 @@ wxDECLARE_EVENT(DOCUMENT_ARRIVED, wxCommandEvent);
 // before anything the user types there, and a caret or a selection's end at
 // that place stands for the document's end: it moves on with the text, so
 // Select All, Ctrl+End or a selection reaching the end of what has arrived
-// grows with it, typed text stays after the document, and copying, cutting
-// or deleting such a selection takes the rest of the text too. The pointer over the view is the desktop's "working in the
+// grows with it, typed text stays after the document, Backspace there takes
+// the document's last character, and copying, cutting or deleting such a
+// selection, or pasting it with the middle button, takes the rest of the
+// text too. The pointer over the view is the desktop's "working in the
 // background" one until the last piece is in.
 //
 // The view also lays a long text out again after its width changes, and
@@ -76,12 +78,14 @@ public:
 private:
     void OnIdle(wxIdleEvent& event);
     // Gives the view no more of the text; with `arrived`, tells the window
-    // that the text has all arrived.
+    // that nothing more of it arrives.
     void StopArrival(bool arrived);
     // The next piece, ending after a line break where one is near its end.
     wxString NextPiece();
     // The text still to arrive.
     wxString Rest() const { return m_text.substr(m_next); }
+    // Takes the document's last `count` characters, which have not arrived.
+    void DropLast(std::size_t count);
 
     // In the platform's part. Whether the view lays its text out in the
     // background, after it is set.

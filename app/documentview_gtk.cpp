@@ -33,6 +33,9 @@ namespace {
 // How often the place is put back while the view lays its text out.
 constexpr guint kKeepMilliseconds = 200;
 
+// The buffer's data naming the view that offers its primary selection.
+constexpr char kPrimaryOffer[] = "quarvel-primary-offer";
+
 } // namespace
 
 struct DocumentView::Native
@@ -81,6 +84,30 @@ struct DocumentView::Native
         return gtk_text_iter_compare(from, &at) < 0 && gtk_text_iter_compare(&at, to) <= 0;
     }
 
+    // The selected text, with the rest of the text in its place when the
+    // selection takes it.
+    std::string SelectedText(GtkTextIter* from, GtkTextIter* to) const
+    {
+        std::string whole;
+        const auto add = [&](const GtkTextIter* start, const GtkTextIter* end) {
+            char* text = gtk_text_buffer_get_text(buffer, start, end, /*include_hidden_chars=*/TRUE);
+            whole += text;
+            g_free(text);
+        };
+        if (!SelectionTakesTheRest(from, to)) {
+            add(from, to);
+            return whole;
+        }
+        const GtkTextIter at = Place();
+        add(from, &at);
+        // The string's conversion lives as long as the string.
+        const wxString rest = owner->Rest();
+        const wxScopedCharBuffer restUtf8 = rest.utf8_str();
+        whole.append(restUtf8.data(), restUtf8.length());
+        add(&at, to);
+        return whole;
+    }
+
     // Puts the selection, with the rest of the text in its place, on the
     // clipboard. Gives false when the view's own copy does.
     bool CopyWhole()
@@ -89,18 +116,7 @@ struct DocumentView::Native
         GtkTextIter to;
         if (!SelectionTakesTheRest(&from, &to))
             return false;
-        const GtkTextIter at = Place();
-        std::string whole;
-        char* before = gtk_text_buffer_get_text(buffer, &from, &at, /*include_hidden_chars=*/TRUE);
-        whole += before;
-        g_free(before);
-        // The string's conversion lives as long as the string.
-        const wxString rest = owner->Rest();
-        const wxScopedCharBuffer restUtf8 = rest.utf8_str();
-        whole.append(restUtf8.data(), restUtf8.length());
-        char* after = gtk_text_buffer_get_text(buffer, &at, &to, /*include_hidden_chars=*/TRUE);
-        whole += after;
-        g_free(after);
+        const std::string whole = SelectedText(&from, &to);
         GtkClipboard* clipboard =
             gtk_widget_get_clipboard(GTK_WIDGET(view), GDK_SELECTION_CLIPBOARD);
         gtk_clipboard_set_text(clipboard, whole.data(), int(whole.size()));
@@ -134,7 +150,103 @@ struct DocumentView::Native
         GtkTextIter to;
         if (native->SelectionTakesTheRest(&from, &to) && gtk_text_iter_equal(&from, start)
             && gtk_text_iter_equal(&to, end))
-            native->owner->StopArrival(/*arrived=*/false);
+            native->owner->StopArrival(/*arrived=*/true);
+    }
+
+    // Whether the caret, with nothing selected, stands at the place, for
+    // the document's end, while some of the text is still to arrive.
+    bool CaretAtPlace() const
+    {
+        if (!owner->Arriving() || gtk_text_buffer_get_has_selection(buffer))
+            return false;
+        GtkTextIter caret;
+        gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+        const GtkTextIter at = Place();
+        return gtk_text_iter_equal(&caret, &at);
+    }
+
+    // Backspace at the place takes the document's last character, as text
+    // typed there goes after it: the rest arrives without it.
+    static void OnBackspace(GtkTextView* view, gpointer data)
+    {
+        auto* native = static_cast<Native*>(data);
+        if (!native->CaretAtPlace())
+            return;
+        g_signal_stop_emission_by_name(view, "backspace");
+        native->owner->DropLast(1);
+        native->StartKeeping(Keep::Caret);
+    }
+
+    // Likewise a deletion of characters backwards from the place. A word
+    // or a line back from the document's end lies in text that has not
+    // arrived, which the view cannot measure: such a deletion does nothing
+    // until it has.
+    static void OnDeleteFromCursor(GtkTextView* view, GtkDeleteType type, gint count, gpointer data)
+    {
+        auto* native = static_cast<Native*>(data);
+        if (count >= 0 || !native->CaretAtPlace())
+            return;
+        g_signal_stop_emission_by_name(view, "delete-from-cursor");
+        if (type != GTK_DELETE_CHARS) {
+            gtk_widget_error_bell(GTK_WIDGET(view));
+            return;
+        }
+        native->owner->DropLast(std::size_t(-count));
+        native->StartKeeping(Keep::Caret);
+    }
+
+    // The primary selection (what a middle click pastes) is the buffer's
+    // own, offered anew at every change of the selection, and holds what
+    // has arrived. While the text arrives the view offers it instead, in
+    // the buffer's name, so that the buffer keeps its selection, and gives,
+    // when asked, what is selected then, with the rest of the text when the
+    // selection takes it.
+    static void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer data)
+    {
+        auto* native = static_cast<Native*>(data);
+        if (!native->owner->Arriving() || !gtk_text_buffer_get_has_selection(buffer)
+            || (mark != gtk_text_buffer_get_insert(buffer)
+                && mark != gtk_text_buffer_get_selection_bound(buffer)))
+            return;
+        g_object_set_data(G_OBJECT(buffer), kPrimaryOffer, native);
+        GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+        gtk_target_list_add_text_targets(list, 0);
+        int count = 0;
+        GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
+        gtk_clipboard_set_with_owner(
+            gtk_widget_get_clipboard(GTK_WIDGET(native->view), GDK_SELECTION_PRIMARY), targets,
+            guint(count), OnPrimaryAsked, OnPrimaryTaken, G_OBJECT(buffer));
+        gtk_target_table_free(targets, count);
+        gtk_target_list_unref(list);
+    }
+
+    static void OnPrimaryAsked(GtkClipboard*, GtkSelectionData* data, guint, gpointer owner)
+    {
+        auto* buffer = GTK_TEXT_BUFFER(owner);
+        const auto* native = static_cast<const Native*>(g_object_get_data(G_OBJECT(buffer), kPrimaryOffer));
+        GtkTextIter from;
+        GtkTextIter to;
+        if (!gtk_text_buffer_get_selection_bounds(buffer, &from, &to))
+            return;
+        std::string text;
+        if (native != nullptr) {
+            text = native->SelectedText(&from, &to);
+        } else {
+            char* selected = gtk_text_buffer_get_text(buffer, &from, &to, /*include_hidden_chars=*/TRUE);
+            text = selected;
+            g_free(selected);
+        }
+        gtk_selection_data_set_text(data, text.data(), int(text.size()));
+    }
+
+    // Another program took the primary selection: the selection goes, as
+    // the buffer's own offer has it.
+    static void OnPrimaryTaken(GtkClipboard*, gpointer owner)
+    {
+        auto* buffer = GTK_TEXT_BUFFER(owner);
+        GtkTextIter caret;
+        gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+        gtk_text_buffer_move_mark(buffer, gtk_text_buffer_get_selection_bound(buffer), &caret);
     }
 
     // Scrolling to a mark waits for the layout to be done, and to an
@@ -292,6 +404,11 @@ DocumentView::DocumentView(wxTextCtrl* view) : m_view(view), m_native(std::make_
     connect(native.view, "copy-clipboard", G_CALLBACK(Native::OnCopy));
     connect(native.view, "cut-clipboard", G_CALLBACK(Native::OnCut));
     connect(native.buffer, "delete-range", G_CALLBACK(Native::OnDelete));
+    connect(native.view, "backspace", G_CALLBACK(Native::OnBackspace));
+    connect(native.view, "delete-from-cursor", G_CALLBACK(Native::OnDeleteFromCursor));
+    native.handlers.emplace_back(native.buffer, g_signal_connect_after(native.buffer, "mark-set",
+                                                                       G_CALLBACK(Native::OnMarkSet),
+                                                                       &native));
     connect(native.view, "key-press-event", G_CALLBACK(Native::OnKeyPress));
     connect(native.view, "move-cursor", G_CALLBACK(Native::OnMoveCursor));
     connect(native.view, "paste-clipboard", G_CALLBACK(Native::OnPaste));
@@ -319,6 +436,8 @@ DocumentView::~DocumentView()
         g_source_remove(native.keyEnd);
     for (const auto& [instance, handler] : native.handlers)
         g_signal_handler_disconnect(instance, handler);
+    if (g_object_get_data(G_OBJECT(native.buffer), kPrimaryOffer) == &native)
+        g_object_set_data(G_OBJECT(native.buffer), kPrimaryOffer, nullptr);
     gtk_text_buffer_delete_mark(native.buffer, native.place);
     gtk_text_buffer_delete_mark(native.buffer, native.top);
     if (native.background != nullptr)

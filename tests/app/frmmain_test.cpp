@@ -22,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -519,8 +520,10 @@ TEST(DocumentView, LongTextArrivesWholeAndTheCaretStays)
 }
 
 // A selection that reaches the end of what has arrived stands for the whole
-// rest of the text: a copy takes it all, and a cut takes it all and leaves
-// nothing still to come. Typing at the end stays after the text.
+// rest of the text: a copy, the primary selection and a cut take it all, and
+// a cut leaves nothing still to arrive. The caret there stands for the
+// document's end: typing goes after the text, Backspace takes its last
+// character.
 TEST(DocumentView, WhatTheUserDoesAtTheEndTakesTheWholeText)
 {
     std::string text;
@@ -528,10 +531,13 @@ TEST(DocumentView, WhatTheUserDoesAtTheEndTakesTheWholeText)
         text += "line " + std::to_string(i) + '\n';
     text += "the end";
     const wxString whole = wxString::FromUTF8(text.data(), text.size());
-    const auto clipboardText = [] {
+    const auto clipboardText = [](bool primary) {
         wxTextDataObject data;
         wxClipboardLocker locked;
-        return wxTheClipboard->GetData(data) ? data.GetText() : wxString("(nothing)");
+        wxTheClipboard->UsePrimarySelection(primary);
+        const bool got = wxTheClipboard->GetData(data);
+        wxTheClipboard->UsePrimarySelection(false);
+        return got ? data.GetText() : wxString("(nothing)");
     };
 
     DocumentView view(TextView());
@@ -539,18 +545,20 @@ TEST(DocumentView, WhatTheUserDoesAtTheEndTakesTheWholeText)
     ASSERT_TRUE(view.Arriving());
     TextView()->SetSelection(5, TextView()->GetLastPosition());
     TextView()->Copy();
-    EXPECT_TRUE(clipboardText() == whole.substr(5));
+    EXPECT_TRUE(clipboardText(/*primary=*/false) == whole.substr(5));
+    EXPECT_TRUE(clipboardText(/*primary=*/true) == whole.substr(5));
     EXPECT_TRUE(view.Arriving());
 
     TextView()->SetInsertionPointEnd();
+    g_signal_emit_by_name(TextView()->GetConnectWidget(), "backspace");
     TextView()->WriteText("typed");
     ProcessEvents();
-    EXPECT_TRUE(TextView()->GetValue() == whole + "typed");
+    EXPECT_TRUE(TextView()->GetValue() == whole.substr(0, whole.length() - 1) + "typed");
 
     view.Show(whole);
     TextView()->SetSelection(0, TextView()->GetLastPosition());
     TextView()->Cut();
-    EXPECT_TRUE(clipboardText() == whole);
+    EXPECT_TRUE(clipboardText(/*primary=*/false) == whole);
     EXPECT_FALSE(view.Arriving());
     ProcessEvents();
     EXPECT_TRUE(TextView()->GetValue().empty());
