@@ -39,12 +39,12 @@ void DocumentView::StopArrival(bool arrived)
     }
 }
 
-// The order of the view's idle work is stated where the platform's part
-// keeps the place (KeepPlace).
+// The order of the view's idle work is stated at the top of the platform's
+// part.
 void DocumentView::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    bool more = KeepPlace();
+    bool more = KeepShown();
     if (Arriving()) {
         PutNext(NextPiece());
         if (Arriving())

@@ -71,7 +71,7 @@ public:
     bool Arriving() const { return m_next < m_text.length(); }
 
     // The platform's part: where the pieces go in, what the user does with
-    // the text still to arrive, the place kept on the screen, and the
+    // the text still to arrive, what is kept on the screen, and the
     // pointer.
     struct Native;
 
@@ -95,10 +95,10 @@ private:
     void PutFirst(const wxString& text);
     // Puts `piece` in at the view's place, and the place after it.
     void PutNext(const wxString& piece);
-    // The idle work that comes before the next piece: the place on the
+    // The idle work that comes before the next piece: what is kept on the
     // screen put back, by the heights the view has laid out. Gives whether
-    // the place is still kept, and needs idle time again.
-    bool KeepPlace();
+    // it is still kept, and needs idle time again.
+    bool KeepShown();
     // The pointer over the view: the background one while some of the text
     // is still to arrive.
     void ShowArrival();

@@ -10,12 +10,13 @@
 //  1. the end of a key's handling (G_PRIORITY_HIGH, OnKeyHandled): what
 //     the buffer does before it, the key did;
 //  2. the user's input and the keeping timer (G_PRIORITY_DEFAULT, OnTimer),
-//     which puts the place back by the heights known so far;
+//     which puts back what is kept on the screen by the heights known so
+//     far;
 //  3. GTK's own layout of the view, in the background;
 //  4. the toolkit's idle time (G_PRIORITY_LOW, DocumentView::OnIdle), which
 //     therefore comes only once the view has laid out all it holds: first
-//     the place is put back by the true heights, then the next piece goes
-//     in. The layout of the whole text is done at the first idle time with
+//     what is kept on the screen is put back by the true heights, then the
+//     next piece goes in. The layout of the whole text is done at the first idle time with
 //     nothing more to arrive, and the keeping ends there.
 #include "documentview.h"
 
@@ -30,7 +31,8 @@
 
 namespace {
 
-// How often the place is put back while the view lays its text out.
+// How often what is kept on the screen is put back while the view lays its
+// text out.
 constexpr guint kKeepMilliseconds = 200;
 
 // The buffer's data naming the view that offers its primary selection.
@@ -246,7 +248,10 @@ struct DocumentView::Native
         auto* buffer = GTK_TEXT_BUFFER(owner);
         GtkTextIter caret;
         gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
-        gtk_text_buffer_move_mark(buffer, gtk_text_buffer_get_selection_bound(buffer), &caret);
+        GtkTextIter bound;
+        gtk_text_buffer_get_iter_at_mark(buffer, &bound, gtk_text_buffer_get_selection_bound(buffer));
+        if (!gtk_text_iter_equal(&caret, &bound))
+            gtk_text_buffer_move_mark(buffer, gtk_text_buffer_get_selection_bound(buffer), &caret);
     }
 
     // Scrolling to a mark waits for the layout to be done, and to an
@@ -466,7 +471,7 @@ void DocumentView::PutNext(const wxString& piece)
     gtk_text_buffer_move_mark(m_native->buffer, m_native->place, &at);
 }
 
-bool DocumentView::KeepPlace()
+bool DocumentView::KeepShown()
 {
     Native& native = *m_native;
     if (native.timer == 0)

@@ -33,7 +33,7 @@ void DocumentView::PutNext(const wxString& piece)
     m_view->AppendText(piece);
 }
 
-bool DocumentView::KeepPlace()
+bool DocumentView::KeepShown()
 {
     return false;
 }
