@@ -72,6 +72,25 @@ void UnselectWhileTyping(GtkTreeSelection* selection, gpointer list)
         gtk_tree_selection_unselect_all(selection);
 }
 
+// Enter or Space on the list opens the file its focus is on. Once Escape
+// has closed the location field, the focus is on the list's first row,
+// which no selection paints: the first such key on a row not chosen
+// chooses it, painted, and opens nothing; the next one opens it.
+gboolean ChooseBeforeOpening(GtkTreeView* list, gboolean, gpointer)
+{
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(list);
+    if (gtk_tree_selection_count_selected_rows(selection) > 0)
+        return FALSE;
+    GtkTreePath* row = nullptr;
+    gtk_tree_view_get_cursor(list, &row, nullptr);
+    if (row == nullptr)
+        return FALSE;
+    gtk_tree_selection_select_path(selection, row);
+    gtk_tree_path_free(row);
+    g_signal_stop_emission_by_name(list, "select-cursor-row");
+    return TRUE;
+}
+
 // GTK adds the working folder as the chooser is built or shown.
 void RemoveRunFolder(GtkWidget* chooser, gpointer)
 {
@@ -97,6 +116,7 @@ void ChooseNothingBeforehand(wxFileDialog& dialog)
             g_signal_connect(list, signal, G_CALLBACK(OnUserInList), nullptr);
         g_signal_connect_after(gtk_tree_view_get_selection(GTK_TREE_VIEW(list)), "changed",
                                G_CALLBACK(UnselectWhileTyping), list);
+        g_signal_connect(list, "select-cursor-row", G_CALLBACK(ChooseBeforeOpening), nullptr);
     }
 }
 

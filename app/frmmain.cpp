@@ -5,6 +5,7 @@
 #include "chosenpath.h"
 #include "cutnote.h"
 #include "documentfailure.h"
+#include "documentview.h"
 #include "endingsignals.h"
 #include "filedialog.h"
 #include "filename.h"
@@ -12,8 +13,6 @@
 #include "opendialogs.h"
 #include "textprompt.h"
 #include "tika.h"
-#include "viewfeed.h"
-#include "viewposition.h"
 #include "viewtext.h"
 
 #include <wx/aboutdlg.h>
@@ -54,8 +53,7 @@ frmMain::frmMain(wxWindow* parent, wxWindowID id, const wxString& caption, const
 
 frmMain::~frmMain()
 {
-    m_position.reset();
-    m_feed.reset();
+    m_view.reset();
     m_endingSignals.reset();
     delete m_tika;
     m_tika = nullptr;
@@ -146,8 +144,7 @@ void frmMain::CreateControls()
     // The view fills the window, so on GTK a drop lands on the view, and a
     // dropped-files event does not travel up to its parent by itself.
     m_text->Bind(wxEVT_DROP_FILES, &frmMain::OnDropFiles, this);
-    m_feed = std::make_unique<ViewFeed>(m_text);
-    m_position = std::make_unique<ViewPosition>(m_text);
+    m_view = std::make_unique<DocumentView>(m_text);
 }
 
 void frmMain::DragAcceptFiles(bool accept)
@@ -233,11 +230,7 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile, const wxStr
             shown += '\n';
         shown += CutNote(m_tika->GetMaxTextCharacters());
     }
-    m_feed->Start(shown);
-    // Every document opens at its start, whatever the view showed before
-    // and wherever a drop left its marks in it.
-    m_text->SetInsertionPoint(0);
-    m_text->ShowPosition(0);
+    m_view->Show(shown);
 }
 
 void frmMain::OnMenuitemOpenFileClick(wxCommandEvent&)
@@ -280,10 +273,8 @@ void frmMain::OnCloseWindow(wxCloseEvent& event)
     // up to a minute: the window leaves the screen now, and the emptied
     // view has nothing left to lay out.
     Hide();
-    if (m_feed != nullptr) {
-        m_feed->Stop();
-        m_text->ChangeValue(wxEmptyString);
-    }
+    if (m_view != nullptr)
+        m_view->Clear();
     event.Skip();
 }
 

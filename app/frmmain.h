@@ -9,9 +9,8 @@
 
 #include <memory>
 
+class DocumentView;
 class EndingSignals;
-class ViewFeed;
-class ViewPosition;
 class Tika;
 class wxTextCtrl;
 
@@ -95,10 +94,8 @@ private:
     std::unique_ptr<EndingSignals> m_endingSignals;
     OpenDialogs m_openDialogs;
     wxTextCtrl* m_text;
-    // Puts each document's text into m_text.
-    std::unique_ptr<ViewFeed> m_feed;
-    // Keeps the caret's line, or the line being read, on m_text's screen.
-    std::unique_ptr<ViewPosition> m_position;
+    // Shows each document's text in m_text.
+    std::unique_ptr<DocumentView> m_view;
     // The document to read once the window has been painted: a file's path,
     // or a URL.
     wxString m_documentWhenShown;

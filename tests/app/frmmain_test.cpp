@@ -1,10 +1,10 @@
 // The main window as the application builds it, under a real display.
 #include "cutnote.h"
 #include "documentfailure.h"
+#include "documentview.h"
 #include "gui_test.h"
 #include "stderr_capture.h"
 #include "tika.h"
-#include "viewfeed.h"
 #include "viewtext.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -458,14 +459,15 @@ TEST(Shutdown, ClosingTheWindowDestroysTheVm)
 // A long text reaches the view whole, a piece at a time, and what the user
 // did to the view meanwhile stays: the caret and the selection where they
 // were put, except that a caret or a selection's end at the end of what had
-// arrived goes on with the text to its end.
-TEST(ViewFeed, LongTextArrivesWholeAndTheCaretStays)
+// arrived goes on with the text to its end. The window is told once the
+// text has all arrived.
+TEST(DocumentView, LongTextArrivesWholeAndTheCaretStays)
 {
     std::string line;
     for (int i = 0; i < 20; ++i)
         line += "word" + std::to_string(i) + ' ';
     std::string text;
-    for (int i = 0; text.size() < 4 * ViewFeed::kPieceLength; ++i)
+    for (int i = 0; text.size() < 4 * DocumentView::kPieceLength; ++i)
         text += std::to_string(i) + ' ' + line + '\n';
     text += "the end";
     const wxString whole = wxString::FromUTF8(text.data(), text.size());
@@ -485,18 +487,26 @@ TEST(ViewFeed, LongTextArrivesWholeAndTheCaretStays)
         {"caret at the end of the first piece", -1, -1, end, end},
         {"a selection to the end of the first piece", 10, -1, 10, end},
     };
+    int arrivals = 0;
+    const auto countArrival = [&](wxCommandEvent& event) {
+        ++arrivals;
+        event.Skip();
+    };
+    MainWindow()->Bind(DOCUMENT_ARRIVED, countArrival);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ViewFeed feed(TextView());
-        feed.Start(whole);
-        ASSERT_TRUE(feed.Feeding());
+        arrivals = 0;
+        DocumentView view(TextView());
+        view.Show(whole);
+        ASSERT_TRUE(view.Arriving());
         const long firstPiece = TextView()->GetLastPosition();
         ASSERT_LT(firstPiece, end);
         const long from = c.from < 0 ? firstPiece : c.from;
         const long to = c.to < 0 ? firstPiece : c.to;
         TextView()->SetSelection(from, to);
         ProcessEvents();
-        EXPECT_FALSE(feed.Feeding());
+        EXPECT_FALSE(view.Arriving());
+        EXPECT_EQ(arrivals, 1);
         EXPECT_EQ(TextView()->GetLastPosition(), end);
         EXPECT_TRUE(TextView()->GetValue() == whole);
         long selectedFrom = -1;
@@ -505,43 +515,51 @@ TEST(ViewFeed, LongTextArrivesWholeAndTheCaretStays)
         EXPECT_EQ(selectedFrom, c.selectedFrom);
         EXPECT_EQ(selectedTo, c.selectedTo);
     }
+    MainWindow()->Unbind(DOCUMENT_ARRIVED, countArrival);
     TextView()->ChangeValue(wxEmptyString);
 }
 
 // A selection that reaches the end of what has arrived stands for the whole
-// rest of the text: a copy takes it all, and a cut takes it all and leaves
-// nothing still to come. Typing at the end stays after the text.
-TEST(ViewFeed, WhatTheUserDoesAtTheEndTakesTheWholeText)
+// rest of the text: a copy, the primary selection and a cut take it all, and
+// a cut leaves nothing still to arrive. The caret there stands for the
+// document's end: typing goes after the text, Backspace takes its last
+// character.
+TEST(DocumentView, WhatTheUserDoesAtTheEndTakesTheWholeText)
 {
     std::string text;
-    for (int i = 0; text.size() < 3 * ViewFeed::kPieceLength; ++i)
+    for (int i = 0; text.size() < 3 * DocumentView::kPieceLength; ++i)
         text += "line " + std::to_string(i) + '\n';
     text += "the end";
     const wxString whole = wxString::FromUTF8(text.data(), text.size());
-    const auto clipboardText = [] {
+    const auto clipboardText = [](bool primary) {
         wxTextDataObject data;
         wxClipboardLocker locked;
-        return wxTheClipboard->GetData(data) ? data.GetText() : wxString("(nothing)");
+        wxTheClipboard->UsePrimarySelection(primary);
+        const bool got = wxTheClipboard->GetData(data);
+        wxTheClipboard->UsePrimarySelection(false);
+        return got ? data.GetText() : wxString("(nothing)");
     };
 
-    ViewFeed feed(TextView());
-    feed.Start(whole);
-    ASSERT_TRUE(feed.Feeding());
+    DocumentView view(TextView());
+    view.Show(whole);
+    ASSERT_TRUE(view.Arriving());
     TextView()->SetSelection(5, TextView()->GetLastPosition());
     TextView()->Copy();
-    EXPECT_TRUE(clipboardText() == whole.substr(5));
-    EXPECT_TRUE(feed.Feeding());
+    EXPECT_TRUE(clipboardText(/*primary=*/false) == whole.substr(5));
+    EXPECT_TRUE(clipboardText(/*primary=*/true) == whole.substr(5));
+    EXPECT_TRUE(view.Arriving());
 
     TextView()->SetInsertionPointEnd();
+    g_signal_emit_by_name(TextView()->GetConnectWidget(), "backspace");
     TextView()->WriteText("typed");
     ProcessEvents();
-    EXPECT_TRUE(TextView()->GetValue() == whole + "typed");
+    EXPECT_TRUE(TextView()->GetValue() == whole.substr(0, whole.length() - 1) + "typed");
 
-    feed.Start(whole);
+    view.Show(whole);
     TextView()->SetSelection(0, TextView()->GetLastPosition());
     TextView()->Cut();
-    EXPECT_TRUE(clipboardText() == whole);
-    EXPECT_FALSE(feed.Feeding());
+    EXPECT_TRUE(clipboardText(/*primary=*/false) == whole);
+    EXPECT_FALSE(view.Arriving());
     ProcessEvents();
     EXPECT_TRUE(TextView()->GetValue().empty());
 }

@@ -18,10 +18,18 @@
 #   copies-the-whole-text-while-it-arrives   Ctrl+A, Ctrl+C right after the
 #                                   first text of 10 million characters of
 #                                   lines put the whole text on the clipboard
+#                                   and in the primary selection
 #   keeps-typed-text-after-the-text-while-it-arrives   Ctrl+End and typing
 #                                   right after the first text: the typed
 #                                   text ends the whole text
-#   (both: the pointer over the view is the background one while the text
+#   deletes-at-the-end-of-the-text-while-it-arrives   Ctrl+End, three
+#                                   Backspaces and a Delete right after the
+#                                   first text: the whole text without its
+#                                   last three characters
+#   shows-the-end-after-ctrl-end-while-it-arrives   Ctrl+End right after
+#                                   the first text: once all is in, the view
+#                                   shows the text's end
+#   (all four: the pointer over the view is the background one while the text
 #   arrives, and the view's own once it has)
 #   TEXT: long-text (12 MB without a line break, cut at 10 M characters) or
 #   long-pdf (2,000 pages of ordinary lines)
@@ -120,6 +128,14 @@ resize() { xdotool windowsize --sync "$window" "$1" "$2"; }
 # The name of the pointer's cursor over the middle of the view.
 pointer_over_view() { "$CURSORSHAPE" "$window" | awk '{print $3}'; }
 
+# Fails unless the X selection $1 (clipboard or primary) holds the file $2.
+expect_selection_holds() {
+  xclip -o -selection "$1" >"$scratch/$1"
+  cmp -s "$2" "$scratch/$1" ||
+    fail "the $1 holds $(wc -c <"$scratch/$1") bytes, not the $(wc -c <"$2") expected; they differ from $({ cmp "$2" "$scratch/$1" 2>&1 || true; } | grep -o 'byte [0-9]*' || echo 'the end of the shorter')"
+  echo "the $1 holds the $(wc -c <"$scratch/$1") bytes expected"
+}
+
 visible() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
 
 case "${1:-}" in
@@ -213,7 +229,8 @@ answers-after-each-action-on-*)
   done
   ;;
 
-copies-the-whole-text-while-it-arrives | keeps-typed-text-after-the-text-while-it-arrives)
+copies-the-whole-text-while-it-arrives | keeps-typed-text-after-the-text-while-it-arrives | \
+  deletes-at-the-end-of-the-text-while-it-arrives | shows-the-end-after-ctrl-end-while-it-arrives)
   start_window_manager
   document=$(make_document lines)
   show "$document"
@@ -221,26 +238,46 @@ copies-the-whole-text-while-it-arrives | keeps-typed-text-after-the-text-while-i
   xdotool windowfocus --sync "$window"
   [ "$(pointer_over_view)" = progress ] ||
     fail "the pointer over the view is '$(pointer_over_view)' while the text arrives"
-  if [ "$1" = copies-the-whole-text-while-it-arrives ]; then
+  # The keys, and the whole text expected afterwards.
+  case $1 in
+  copies-*)
     xdotool key --clearmodifiers ctrl+a ctrl+c
     cp "$document" "$scratch/expected"
-  else
+    ;;
+  keeps-typed-*)
     xdotool key --clearmodifiers ctrl+End
     xdotool type --delay 30 "QQQ"
     { cat "$document"; printf QQQ; } >"$scratch/expected"
-  fi
+    ;;
+  deletes-*)
+    xdotool key --clearmodifiers ctrl+End BackSpace Delete BackSpace BackSpace
+    head -c -3 "$document" >"$scratch/expected"
+    ;;
+  shows-the-end-*)
+    xdotool key --clearmodifiers ctrl+End
+    ;;
+  esac
   "$WMPING" "$window" "$ANSWER_SECONDS" >/dev/null || fail "the window did not answer after the keys"
   [ "$(pointer_over_view)" = progress ] || fail "the text had all arrived before the keys had been answered"
-  if [ "$1" = keeps-typed-text-after-the-text-while-it-arrives ]; then
+  case $1 in
+  copies-*)
+    # The primary selection (a middle-click paste) holds the selection too.
+    expect_selection_holds primary "$scratch/expected"
+    expect_selection_holds clipboard "$scratch/expected"
+    ;;
+  shows-the-end-*)
+    # The view follows the caret to the text's end, where it stays.
+    wait_until_laid_out
+    expect_shown end 0
+    ;;
+  *)
     wait_until_laid_out
     xdotool key --clearmodifiers ctrl+a ctrl+c
     # The clipboard is the window's once it answers again.
     "$WMPING" "$window" "$ANSWER_SECONDS" >/dev/null || fail "the window did not answer after the copy"
-  fi
-  xclip -o -selection clipboard >"$scratch/copied"
-  cmp -s "$scratch/expected" "$scratch/copied" ||
-    fail "the clipboard holds $(wc -c <"$scratch/copied") bytes, not the $(wc -c <"$scratch/expected") expected; they differ from $(cmp "$scratch/expected" "$scratch/copied" 2>&1 | grep -o 'byte [0-9]*' || echo 'the end of the shorter')"
-  echo "the clipboard holds the $(wc -c <"$scratch/copied") bytes expected"
+    expect_selection_holds clipboard "$scratch/expected"
+    ;;
+  esac
   wait_until_laid_out
   shape=$(pointer_over_view)
   [ "$shape" = text ] || [ "$shape" = xterm ] || fail "the pointer over the view is '$shape' once the text has arrived"

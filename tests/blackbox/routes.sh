@@ -372,6 +372,35 @@ open-file-opens-on-the-first-enter)
   ((opened == 5)) || fail "the first Enter opened the path only $opened times of 5"
   ;;
 
+open-file-opens-no-unseen-row-after-escape)
+  # Escape closes the location field, and leaves the focus on the list's
+  # first row with no row chosen: Enter opens nothing unseen. It chooses
+  # that row, and the next Enter opens it.
+  mkdir -p "$scratch/home"
+  echo "Quarvel, the first row" >"$scratch/home/a.txt"
+  echo "Quarvel, the second row" >"$scratch/home/b.txt"
+  export HOME=$scratch/home
+  start
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+f o
+  dialog=$(dialog_window)
+  xdotool windowfocus --sync "$dialog"
+  sleep 1
+  xdotool key Escape
+  sleep 0.5
+  find_window is_dialog >/dev/null || fail "the first Escape closed the dialog"
+  xdotool key Return
+  for _ in $(seq 25); do
+    titled Quarvel "$window" ||
+      fail "Enter after Escape opened '$(xdotool getwindowname "$window")', a row not shown as chosen"
+    sleep 0.2
+  done
+  dialog=$(dialog_window)
+  xdotool windowfocus --sync "$dialog"
+  xdotool key Return
+  wait_for_title "$window" "$scratch/home/a.txt"
+  ;;
+
 *)
   echo "usage: $0 CASE (see the cases above)" >&2
   exit 2

@@ -1,9 +1,0 @@
-#include "viewposition.h"
-
-struct ViewPosition::State
-{
-};
-
-ViewPosition::ViewPosition(wxTextCtrl*) {}
-
-ViewPosition::~ViewPosition() = default;
