@@ -1,12 +1,10 @@
 #include "textlimit.h"
 
 #include "jnicheck.h"
+#include "textlimithandler_class.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -22,57 +20,6 @@ thread_local TextLimit* t_current = nullptr;
 bool IsSpace(jchar c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x0B;
-}
-
-// The class file of
-//   public final class quarvel.TextLimitHandler extends ContentHandlerDecorator {
-//       public TextLimitHandler(ContentHandler handler) { super(handler); }
-//       public native void characters(char[] ch, int start, int length);
-//       public native void ignorableWhitespace(char[] ch, int start, int length);
-//   }
-// in the class file format of Java 6, which needs no stack maps.
-std::vector<unsigned char> HandlerClassFile()
-{
-    std::vector<unsigned char> out;
-    auto u1 = [&](unsigned v) { out.push_back(static_cast<unsigned char>(v)); };
-    auto u2 = [&](unsigned v) { u1(v >> 8 & 0xFF); u1(v & 0xFF); };
-    auto u4 = [&](std::uint32_t v) { u2(v >> 16); u2(v & 0xFFFF); };
-    auto utf8 = [&](const std::string& s) { u1(1); u2(unsigned(s.size())); out.insert(out.end(), s.begin(), s.end()); };
-
-    u4(0xCAFEBABE);
-    u2(0);  // minor version
-    u2(50); // major version: Java 6
-    u2(13); // constant pool entries, plus one
-    utf8(kClassName);                           // #1
-    u1(7); u2(1);                               // #2 Class #1
-    utf8(kDecoratorName);                       // #3
-    u1(7); u2(3);                               // #4 Class #3
-    utf8("<init>");                             // #5
-    utf8("(Lorg/xml/sax/ContentHandler;)V");    // #6
-    u1(12); u2(5); u2(6);                       // #7 NameAndType #5 #6
-    u1(10); u2(4); u2(7);                       // #8 Methodref #4 #7
-    utf8("Code");                               // #9
-    utf8("characters");                         // #10
-    utf8(kCharactersSignature);                 // #11
-    utf8("ignorableWhitespace");                // #12
-    u2(0x0031); // public final super
-    u2(2);      // this class
-    u2(4);      // super class
-    u2(0);      // interfaces
-    u2(0);      // fields
-    u2(3);      // methods
-    // The constructor: aload_0, aload_1, invokespecial #8, return.
-    u2(0x0001); u2(5); u2(6); u2(1);
-    u2(9); u4(18); u2(2); u2(2); u4(6);
-    for (unsigned byte : {0x2A, 0x2B, 0xB7, 0x00, 0x08, 0xB1})
-        u1(byte);
-    u2(0); u2(0);
-    // The two natives.
-    for (unsigned name : {10u, 12u}) {
-        u2(0x0101); u2(name); u2(11); u2(0);
-    }
-    u2(0); // class attributes
-    return out;
 }
 
 } // namespace
@@ -135,9 +82,9 @@ jclass HandlerClass(JNIEnv* env)
                                       "()Ljava/lang/ClassLoader;");
     if (loader == nullptr)
         return nullptr;
-    const std::vector<unsigned char> bytes = HandlerClassFile();
-    jclass made = env->DefineClass(kClassName, loader, reinterpret_cast<const jbyte*>(bytes.data()),
-                                   jsize(bytes.size()));
+    jclass made = env->DefineClass(kClassName, loader,
+                                   reinterpret_cast<const jbyte*>(kTextLimitHandlerClass),
+                                   jsize(sizeof kTextLimitHandlerClass));
     if (Failed(env, made))
         return nullptr;
     JNINativeMethod natives[] = {

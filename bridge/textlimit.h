@@ -9,9 +9,9 @@
 // text cut.
 //
 // Nothing in Tika or the JDK does that, so the handler is a class of the
-// engine's own, made inside the VM: a subclass of Tika's
-// ContentHandlerDecorator whose two methods that take characters are native
-// ones, written here.
+// engine's own, defined inside the VM (TextLimitHandler.java): a subclass of
+// Tika's ContentHandlerDecorator whose two methods that take characters are
+// native ones, written here.
 #pragma once
 
 #include <jni.h>
