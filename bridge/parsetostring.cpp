@@ -163,10 +163,13 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
         return nullptr;
     // The limit's stop may reach here wrapped by the parsers, or turned into
     // the IllegalStateException that Tika's tagged SAX exception raises; a
-    // parser may also have caught it and ended quietly.
-    if (thrown != nullptr && !limit.IsCut())
+    // parser may also have caught it and ended quietly. Whatever fails once
+    // the text has reached the limit (Tika's zip bomb guard, which counts
+    // the white space past it too) fails past the text that is kept: that
+    // text is whole, and cut there.
+    if (thrown != nullptr && !limit.IsCut() && !limit.IsReached())
         return nullptr;
-    *cut = limit.IsCut();
+    *cut = limit.IsCut() || thrown != nullptr;
 
     auto text = static_cast<jstring>(env->CallObjectMethod(writeOut, m_toString));
     if (Failed(env, text)) {

@@ -17,9 +17,21 @@ const char kCharactersSignature[] = "([CII)V";
 // embedded document is parsed inside its container's parse.
 thread_local TextLimit* t_current = nullptr;
 
+// White space as Unicode counts it (the White_Space property): what shows as
+// blank, in any script. Past the limit it carries no text, so it makes no
+// cut: the line breaks and spaces that end most texts, the no-break spaces of
+// a typeset page, the ideographic spaces of an East Asian one.
 bool IsSpace(jchar c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x0B;
+    if (c <= 0x20)
+        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
 }
 
 } // namespace
@@ -27,7 +39,8 @@ bool IsSpace(jchar c)
 struct TextLimitNatives
 {
     // Passes on what fits, drops white space past the limit, and stops the
-    // parse at anything else there.
+    // parse at anything else there, or once that white space runs on past
+    // its own bound.
     static void Take(JNIEnv* env, jobject self, jcharArray ch, jint start, jint length,
                      bool ignorable)
     {
@@ -44,17 +57,21 @@ struct TextLimitNatives
                 return;
             limit->m_room -= passed;
         }
+        if (passed < length)
+            limit->m_reached = true;
         jchar chunk[4096];
         for (jint at = start + passed; at < start + length;) {
             const jint n = std::min<jint>(jint(sizeof chunk / sizeof chunk[0]), start + length - at);
             env->GetCharArrayRegion(ch, at, n, chunk);
             if (env->ExceptionCheck())
                 return;
-            if (!std::all_of(chunk, chunk + n, IsSpace)) {
+            const jint white = jint(std::find_if_not(chunk, chunk + n, IsSpace) - chunk);
+            if (white < n || white > limit->m_whiteRoom) {
                 limit->m_cut = true;
                 env->ThrowNew(limit->m_stop, "the text's limit is reached");
                 return;
             }
+            limit->m_whiteRoom -= white;
             at += n;
         }
     }
@@ -147,6 +164,8 @@ jobject TextLimit::Wrap(jobject handler, jint limit)
     if (!m_ready)
         return nullptr;
     m_room = limit;
+    m_whiteRoom = kWhiteSpacePastLimit;
+    m_reached = false;
     m_cut = false;
     jobject wrapped = m_env->NewObject(m_class, m_init, handler);
     return Failed(m_env, wrapped) ? nullptr : wrapped;

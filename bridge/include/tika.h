@@ -124,7 +124,9 @@ public:
     // character beyond the Basic Multilingual Plane). A text whose
     // characters past the limit are all white space, such as the line break
     // that Tika ends a plain text with, is not cut: it arrives without that
-    // white space.
+    // white space. White space that runs on for more than a million
+    // characters past the limit is not read to its end, and the text counts
+    // as cut there.
     bool IsTextCut() const { return m_textCut; }
     // Whether the last extraction was stopped before its end (it gave -1):
     // at its deadline, or by one of its watches (StopWhen, the temporary
