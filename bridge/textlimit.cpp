@@ -4,7 +4,6 @@
 #include "textlimithandler_class.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -12,10 +11,8 @@ const char kClassName[] = "quarvel/TextLimitHandler";
 const char kDecoratorName[] = "org/apache/tika/sax/ContentHandlerDecorator";
 const char kCharactersSignature[] = "([CII)V";
 
-// The handler of the extraction on this thread: the natives find their
-// counts here. Extractions run on one thread, one at a time, but an
-// embedded document is parsed inside its container's parse.
-thread_local TextLimit* t_current = nullptr;
+// The count of the extraction on this thread: the natives count here.
+thread_local TextLimit::Count* t_current = nullptr;
 
 // White space as Unicode counts it (the White_Space property): what shows as
 // blank, in any script. Past the limit it carries no text, so it makes no
@@ -44,21 +41,22 @@ struct TextLimitNatives
     static void Take(JNIEnv* env, jobject self, jcharArray ch, jint start, jint length,
                      bool ignorable)
     {
-        TextLimit* limit = t_current;
-        if (limit == nullptr || length <= 0)
+        TextLimit::Count* count = t_current;
+        if (count == nullptr || length <= 0)
             return;
-        const jint passed = std::min(length, limit->m_room);
+        const TextLimit& limit = count->m_limit;
+        const jint passed = std::min(length, count->m_room);
         if (passed > 0) {
-            env->CallNonvirtualVoidMethod(self, limit->m_decorator,
-                                          ignorable ? limit->m_ignorableWhitespace
-                                                    : limit->m_characters,
+            env->CallNonvirtualVoidMethod(self, limit.m_decorator.get(),
+                                          ignorable ? limit.m_ignorableWhitespace
+                                                    : limit.m_characters,
                                           ch, start, passed);
             if (env->ExceptionCheck())
                 return;
-            limit->m_room -= passed;
+            count->m_room -= passed;
         }
         if (passed < length)
-            limit->m_reached = true;
+            count->m_reached = true;
         jchar chunk[4096];
         for (jint at = start + passed; at < start + length;) {
             const jint n = std::min<jint>(jint(sizeof chunk / sizeof chunk[0]), start + length - at);
@@ -66,12 +64,12 @@ struct TextLimitNatives
             if (env->ExceptionCheck())
                 return;
             const jint white = jint(std::find_if_not(chunk, chunk + n, IsSpace) - chunk);
-            if (white < n || white > limit->m_whiteRoom) {
-                limit->m_cut = true;
-                env->ThrowNew(limit->m_stop, "the text's limit is reached");
+            if (white < n || white > count->m_whiteRoom) {
+                count->m_cut = true;
+                env->ThrowNew(limit.m_stop.get(), "the text's limit is reached");
                 return;
             }
-            limit->m_whiteRoom -= white;
+            count->m_whiteRoom -= white;
             at += n;
         }
     }
@@ -88,8 +86,8 @@ struct TextLimitNatives
 
 namespace {
 
-// The handler's class, made in the application's class loader (which sees
-// Tika's) the first time it is asked for.
+// The handler's class, defined in the application's class loader (which sees
+// Tika's) the first time it is asked for; a local reference.
 jclass HandlerClass(JNIEnv* env)
 {
     jclass found = env->FindClass(kClassName);
@@ -120,53 +118,45 @@ jclass HandlerClass(JNIEnv* env)
 } // namespace
 
 TextLimit::TextLimit(JNIEnv* env)
-    : m_env(env)
-    , m_outer(t_current)
 {
-    t_current = this;
-    m_class = HandlerClass(env);
-    if (m_class == nullptr)
+    LocalFrame frame(env, 8);
+    if (!frame.IsPushed())
         return;
-    // The natives run in frames of their own, where the references of this
-    // one are not theirs to use.
-    for (const auto& global : {std::make_pair(&m_decorator, kDecoratorName),
-                               std::make_pair(&m_stop, "org/xml/sax/SAXException")}) {
-        jclass local = env->FindClass(global.second);
-        if (Failed(env, local))
-            return;
-        *global.first = static_cast<jclass>(env->NewGlobalRef(local));
-        env->DeleteLocalRef(local);
-        if (Failed(env, *global.first))
-            return;
-    }
-    m_init = env->GetMethodID(m_class, "<init>", "(Lorg/xml/sax/ContentHandler;)V");
+    m_class = GlobalRef<jclass>(env, HandlerClass(env));
+    m_decorator = FindGlobalClass(env, kDecoratorName);
+    m_stop = FindGlobalClass(env, "org/xml/sax/SAXException");
+    if (!m_class || !m_decorator || !m_stop)
+        return;
+    m_init = env->GetMethodID(m_class.get(), "<init>", "(Lorg/xml/sax/ContentHandler;)V");
     if (Failed(env, m_init))
         return;
-    m_characters = env->GetMethodID(m_decorator, "characters", kCharactersSignature);
+    m_characters = env->GetMethodID(m_decorator.get(), "characters", kCharactersSignature);
     if (Failed(env, m_characters))
         return;
-    m_ignorableWhitespace = env->GetMethodID(m_decorator, "ignorableWhitespace", kCharactersSignature);
+    m_ignorableWhitespace =
+        env->GetMethodID(m_decorator.get(), "ignorableWhitespace", kCharactersSignature);
     if (Failed(env, m_ignorableWhitespace))
         return;
     m_ready = true;
 }
 
-TextLimit::~TextLimit()
+TextLimit::Count::Count(const TextLimit& limit, jint characters)
+    : m_limit(limit)
+    , m_room(characters)
+    , m_outer(t_current)
 {
-    t_current = m_outer;
-    for (jclass global : {m_decorator, m_stop})
-        if (global != nullptr)
-            m_env->DeleteGlobalRef(global);
+    t_current = this;
 }
 
-jobject TextLimit::Wrap(jobject handler, jint limit)
+TextLimit::Count::~Count()
 {
-    if (!m_ready)
+    t_current = m_outer;
+}
+
+jobject TextLimit::Count::Wrap(JNIEnv* env, jobject handler) const
+{
+    if (!m_limit.m_ready)
         return nullptr;
-    m_room = limit;
-    m_whiteRoom = kWhiteSpacePastLimit;
-    m_reached = false;
-    m_cut = false;
-    jobject wrapped = m_env->NewObject(m_class, m_init, handler);
-    return Failed(m_env, wrapped) ? nullptr : wrapped;
+    jobject wrapped = env->NewObject(m_limit.m_class.get(), m_limit.m_init, handler);
+    return Failed(env, wrapped) ? nullptr : wrapped;
 }

@@ -11,6 +11,7 @@
 
 class Deadline;
 class JavaVmStart;
+class ParseToString;
 class VmTempFolder;
 
 class Tika
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<JavaVmStart> m_start;
     std::unique_ptr<VmTempFolder> m_vmTemp;
     std::unique_ptr<Deadline> m_deadline;
+    std::unique_ptr<ParseToString> m_parse;
     int m_maxTextCharacters = kMaxTextCharacters;
     bool m_textCut = false;
     bool m_stopped = false;
