@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -52,6 +53,15 @@ std::string FirstUnits(const std::string& utf8, std::size_t units)
         i += width;
     }
     return utf8.substr(0, i);
+}
+
+// Runs the Python `script` with the paths `args`; gives its exit status.
+int RunPython(const std::string& script, std::initializer_list<fs::path> args)
+{
+    std::string command = std::string("'") + QUARVEL_PYTHON + "' -c '" + script + "'";
+    for (const fs::path& arg : args)
+        command += " '" + arg.string() + "'";
+    return std::system(command.c_str());
 }
 
 std::string Repeated(const std::string& piece, std::size_t times)
@@ -219,13 +229,12 @@ TEST(TikaCut, ZipBombEndsAtTheLimit)
 {
     ScratchDir dir;
     const fs::path bomb = dir.path() / "bomb.zip";
-    const std::string make = std::string("'") + QUARVEL_PYTHON
-        + "' -c 'import sys, zipfile\n"
-          "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
-          "    with z.open(\"bomb.txt\", \"w\", force_zip64=True) as f:\n"
-          "        for _ in range(400): f.write(b\"a\" * (1 << 20))' '"
-        + bomb.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_EQ(RunPython("import sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+                        "    with z.open(\"bomb.txt\", \"w\", force_zip64=True) as f:\n"
+                        "        for _ in range(400): f.write(b\"a\" * (1 << 20))",
+                        {bomb}),
+              0);
     ASSERT_LT(fs::file_size(bomb), 1u << 20);
 
     const auto start = std::chrono::steady_clock::now();
@@ -256,13 +265,12 @@ TEST(TikaCut, ACompressedWhiteTailKeepsTheTextUpToTheLimit)
     const fs::path tail = dir.path() / "tail.txt";
     WriteFile(tail, text);
     const fs::path gz = dir.path() / "tail.txt.gz";
-    const std::string make = std::string("'") + QUARVEL_PYTHON
-        + "' -c 'import gzip, sys\n"
-          "with open(sys.argv[1], \"rb\") as t, gzip.open(sys.argv[2], \"wb\") as z:\n"
-          "    z.write(t.read())\n"
-          "    for _ in range(64): z.write(b\" \" * (1 << 20))' '"
-        + tail.string() + "' '" + gz.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_EQ(RunPython("import gzip, sys\n"
+                        "with open(sys.argv[1], \"rb\") as t, gzip.open(sys.argv[2], \"wb\") as z:\n"
+                        "    z.write(t.read())\n"
+                        "    for _ in range(64): z.write(b\" \" * (1 << 20))",
+                        {tail, gz}),
+              0);
 
     const Extraction e = FromFile(gz);
     ASSERT_EQ(e.result, kLimit);
