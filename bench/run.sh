@@ -23,13 +23,14 @@ done
 scripts/setup.sh
 scripts/install-packages.sh python3 python3-matplotlib libx11-dev xvfb xauth
 
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel 2 --target quarvel stage bench_floor engine_bench xwait >/dev/null
+[ -f build/CMakeCache.txt ] || cmake --preset program >/dev/null
+cmake --build --preset bench --parallel 2 >/dev/null
 mkdir -p build/bench/classes
 javac -d build/bench/classes -cp build/stage/tika-app-1.4.jar bench/WarmLoop.java
 
 if [ -n "$before" ]; then
-  # The earlier program from the commit's own files, built apart, without tests.
+  # The earlier program from the commit's own files, built apart, without
+  # tests; configured by hand, since an earlier commit's presets may differ.
   commit=$(git rev-parse --short "$before^{commit}")
   source=build/bench/before-source
   if [ "$(cat build/bench/before/stage/COMMIT 2>/dev/null)" != "$commit" ]; then

@@ -3,7 +3,6 @@
 #include "javastring.h"
 #include "jnicheck.h"
 #include "mutf8.h"
-#include "textlimit.h"
 
 namespace {
 
@@ -40,14 +39,16 @@ private:
 
 } // namespace
 
-ParseToString::ParseToString(JNIEnv* env, jobject tika)
+ParseToString::ParseToString(JNIEnv* env)
     : m_env(env)
+    , m_limit(env)
 {
     const struct
     {
-        jclass* cls;
+        GlobalRef<jclass>* cls;
         const char* name;
     } classes[] = {
+        {&m_tikaClass, "org/apache/tika/Tika"},
         {&m_parserClass, "org/apache/tika/parser/Parser"},
         {&m_metadataClass, "org/apache/tika/metadata/Metadata"},
         {&m_streamClass, "org/apache/tika/io/TikaInputStream"},
@@ -56,13 +57,11 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
         {&m_contextClass, "org/apache/tika/parser/ParseContext"},
     };
     for (const auto& c : classes) {
-        *c.cls = env->FindClass(c.name);
-        if (Failed(env, *c.cls))
+        *c.cls = FindGlobalClass(env, c.name);
+        if (!*c.cls)
             return;
     }
 
-    jclass tikaClass = env->GetObjectClass(tika);
-    jmethodID getParser = nullptr;
     enum Kind { kInstance, kStatic };
     const struct
     {
@@ -72,21 +71,21 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
         const char* name;
         const char* signature;
     } methods[] = {
-        {&getParser, tikaClass, kInstance, "getParser", "()Lorg/apache/tika/parser/Parser;"},
-        {&m_parse, m_parserClass, kInstance, "parse",
+        {&m_getParser, m_tikaClass.get(), kInstance, "getParser", "()Lorg/apache/tika/parser/Parser;"},
+        {&m_parse, m_parserClass.get(), kInstance, "parse",
          "(Ljava/io/InputStream;Lorg/xml/sax/ContentHandler;Lorg/apache/tika/metadata/Metadata;"
          "Lorg/apache/tika/parser/ParseContext;)V"},
-        {&m_metadataInit, m_metadataClass, kInstance, "<init>", "()V"},
-        {&m_metadataSet, m_metadataClass, kInstance, "set",
+        {&m_metadataInit, m_metadataClass.get(), kInstance, "<init>", "()V"},
+        {&m_metadataSet, m_metadataClass.get(), kInstance, "set",
          "(Ljava/lang/String;Ljava/lang/String;)V"},
-        {&m_streamGet, m_streamClass, kStatic, "get",
+        {&m_streamGet, m_streamClass.get(), kStatic, "get",
          "(Ljava/net/URL;Lorg/apache/tika/metadata/Metadata;)Lorg/apache/tika/io/TikaInputStream;"},
-        {&m_streamClose, m_streamClass, kInstance, "close", "()V"},
-        {&m_writeOutInit, m_writeOutClass, kInstance, "<init>", "(I)V"},
-        {&m_toString, m_writeOutClass, kInstance, "toString", "()Ljava/lang/String;"},
-        {&m_bodyInit, m_bodyClass, kInstance, "<init>", "(Lorg/xml/sax/ContentHandler;)V"},
-        {&m_contextInit, m_contextClass, kInstance, "<init>", "()V"},
-        {&m_contextSet, m_contextClass, kInstance, "set",
+        {&m_streamClose, m_streamClass.get(), kInstance, "close", "()V"},
+        {&m_writeOutInit, m_writeOutClass.get(), kInstance, "<init>", "(I)V"},
+        {&m_toString, m_writeOutClass.get(), kInstance, "toString", "()Ljava/lang/String;"},
+        {&m_bodyInit, m_bodyClass.get(), kInstance, "<init>", "(Lorg/xml/sax/ContentHandler;)V"},
+        {&m_contextInit, m_contextClass.get(), kInstance, "<init>", "()V"},
+        {&m_contextSet, m_contextClass.get(), kInstance, "set",
          "(Ljava/lang/Class;Ljava/lang/Object;)V"},
     };
     for (const auto& m : methods) {
@@ -96,34 +95,40 @@ ParseToString::ParseToString(JNIEnv* env, jobject tika)
             return;
     }
 
-    m_parser = env->CallObjectMethod(tika, getParser);
-    if (Failed(env, m_parser))
-        return;
     jfieldID resourceNameKey =
-        env->GetStaticFieldID(m_metadataClass, "RESOURCE_NAME_KEY", "Ljava/lang/String;");
+        env->GetStaticFieldID(m_metadataClass.get(), "RESOURCE_NAME_KEY", "Ljava/lang/String;");
     if (Failed(env, resourceNameKey))
         return;
-    m_resourceNameKey = env->GetStaticObjectField(m_metadataClass, resourceNameKey);
-    if (Failed(env, m_resourceNameKey))
+    jobject key = env->GetStaticObjectField(m_metadataClass.get(), resourceNameKey);
+    if (Failed(env, key))
         return;
-    // Makes the limit's handler class, once per VM.
-    const TextLimit limit(env);
-    m_ready = limit.IsReady();
+    m_resourceNameKey = GlobalRef<jobject>(env, key);
+    env->DeleteLocalRef(key);
+    m_ready = m_resourceNameKey && m_limit.IsReady();
 }
 
-jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLength, bool* cut)
+void LoadParseClasses(JNIEnv* env)
+{
+    const ParseToString lookups(env);
+}
+
+jstring ParseToString::Parse(jobject tika, jobject url, const char* resourceName, jint maxLength,
+                             bool* cut)
 {
     JNIEnv* env = m_env;
     *cut = false;
     if (!m_ready)
         return nullptr;
 
-    jobject metadata = env->NewObject(m_metadataClass, m_metadataInit);
+    jobject parser = env->CallObjectMethod(tika, m_getParser);
+    if (Failed(env, parser))
+        return nullptr;
+    jobject metadata = env->NewObject(m_metadataClass.get(), m_metadataInit);
     if (Failed(env, metadata))
         return nullptr;
     // Opens the document, and names it in the metadata after the URL's last
     // segment (a local file's own name).
-    jobject stream = env->CallStaticObjectMethod(m_streamClass, m_streamGet, url, metadata);
+    jobject stream = env->CallStaticObjectMethod(m_streamClass.get(), m_streamGet, url, metadata);
     if (Failed(env, stream))
         return nullptr;
     StreamClose closing(env, stream, m_streamClose);
@@ -131,31 +136,31 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
         jstring name = NewStringFromUtf8(env, resourceName);
         if (name == nullptr)
             return nullptr;
-        env->CallVoidMethod(metadata, m_metadataSet, m_resourceNameKey, name);
+        env->CallVoidMethod(metadata, m_metadataSet, m_resourceNameKey.get(), name);
         if (Raised(env))
             return nullptr;
     }
 
     // The writer holds all it is given; the limit is the handler's.
-    jobject writeOut = env->NewObject(m_writeOutClass, m_writeOutInit, jint(-1));
+    jobject writeOut = env->NewObject(m_writeOutClass.get(), m_writeOutInit, jint(-1));
     if (Failed(env, writeOut))
         return nullptr;
-    TextLimit limit(env);
-    jobject limited = limit.Wrap(writeOut, maxLength);
+    const TextLimit::Count limit(m_limit, maxLength);
+    jobject limited = limit.Wrap(env, writeOut);
     if (limited == nullptr)
         return nullptr;
-    jobject body = env->NewObject(m_bodyClass, m_bodyInit, limited);
+    jobject body = env->NewObject(m_bodyClass.get(), m_bodyInit, limited);
     if (Failed(env, body))
         return nullptr;
     // Embedded documents (the entries of an archive) are read by the same parser.
-    jobject context = env->NewObject(m_contextClass, m_contextInit);
+    jobject context = env->NewObject(m_contextClass.get(), m_contextInit);
     if (Failed(env, context))
         return nullptr;
-    env->CallVoidMethod(context, m_contextSet, m_parserClass, m_parser);
+    env->CallVoidMethod(context, m_contextSet, m_parserClass.get(), parser);
     if (Raised(env))
         return nullptr;
 
-    env->CallVoidMethod(m_parser, m_parse, stream, body, metadata, context);
+    env->CallVoidMethod(parser, m_parse, stream, body, metadata, context);
     jthrowable thrown = env->ExceptionOccurred();
     if (thrown != nullptr)
         env->ExceptionClear();
@@ -163,10 +168,13 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
         return nullptr;
     // The limit's stop may reach here wrapped by the parsers, or turned into
     // the IllegalStateException that Tika's tagged SAX exception raises; a
-    // parser may also have caught it and ended quietly.
-    if (thrown != nullptr && !limit.IsCut())
+    // parser may also have caught it and ended quietly. Whatever fails once
+    // the text has reached the limit (Tika's zip bomb guard, which counts
+    // the white space past it too) fails past the text that is kept: that
+    // text is whole, and cut there.
+    if (thrown != nullptr && !limit.IsCut() && !limit.IsReached())
         return nullptr;
-    *cut = limit.IsCut();
+    *cut = limit.IsCut() || thrown != nullptr;
 
     auto text = static_cast<jstring>(env->CallObjectMethod(writeOut, m_toString));
     if (Failed(env, text)) {

@@ -11,6 +11,9 @@
 // and the text up to the limit is kept.
 #pragma once
 
+#include "globalref.h"
+#include "textlimit.h"
+
 #include <jni.h>
 
 #include <cstddef>
@@ -18,49 +21,57 @@
 class ParseToString
 {
 public:
-    // Looks up the classes and methods of the steps, and the parser of
-    // `tika`, a facade object. Leaves no exception pending.
-    ParseToString(JNIEnv* env, jobject tika);
+    // Looks up the classes and methods of the steps, once for the VM, and
+    // defines the limit's handler class. Leaves no exception pending. Used
+    // on the calling thread only.
+    explicit ParseToString(JNIEnv* env);
     ParseToString(const ParseToString&) = delete;
     ParseToString& operator=(const ParseToString&) = delete;
 
     // Whether every lookup succeeded.
     bool IsReady() const { return m_ready; }
 
-    // Reads the document at `url` into a string of at most `maxLength`
-    // characters (UTF-16 units, as Java counts them), and stores in *cut
-    // whether the document held more. Only white space past `maxLength`
-    // (the line breaks that Tika ends paragraphs and documents with), in any
-    // amount, is dropped without counting as a cut, so that a document of
-    // exactly `maxLength` characters arrives whole. `resourceName` (UTF-8, or null)
-    // replaces the name that Tika takes from the URL, which its type
+    // Reads the document at `url` with the parser of `tika`, a facade
+    // object, into a string of at most `maxLength` characters (UTF-16 units,
+    // as Java counts them), and stores in *cut whether the document held
+    // more. Only white space past `maxLength` (the line breaks that Tika ends
+    // paragraphs and documents with), up to TextLimit::kWhiteSpacePastLimit
+    // of it, is dropped without counting as a cut, so that a document of
+    // exactly `maxLength` characters arrives whole. `resourceName` (UTF-8, or
+    // null) replaces the name that Tika takes from the URL, which its type
     // detection matches against its name patterns. Gives null on any other
     // failure. Leaves no exception pending. The caller's local frame holds
     // the references made here.
-    jstring Parse(jobject url, const char* resourceName, jint maxLength, bool* cut);
+    jstring Parse(jobject tika, jobject url, const char* resourceName, jint maxLength, bool* cut);
 
 private:
     JNIEnv* m_env;
+    TextLimit m_limit;
     bool m_ready = false;
-    jobject m_parser = nullptr;
-    jclass m_parserClass = nullptr;
+    GlobalRef<jclass> m_tikaClass;
+    jmethodID m_getParser = nullptr;
+    GlobalRef<jclass> m_parserClass;
     jmethodID m_parse = nullptr;
-    jclass m_metadataClass = nullptr;
+    GlobalRef<jclass> m_metadataClass;
     jmethodID m_metadataInit = nullptr;
     jmethodID m_metadataSet = nullptr;
-    jobject m_resourceNameKey = nullptr;
-    jclass m_streamClass = nullptr;
+    GlobalRef<jobject> m_resourceNameKey;
+    GlobalRef<jclass> m_streamClass;
     jmethodID m_streamGet = nullptr;
     jmethodID m_streamClose = nullptr;
-    jclass m_writeOutClass = nullptr;
+    GlobalRef<jclass> m_writeOutClass;
     jmethodID m_writeOutInit = nullptr;
     jmethodID m_toString = nullptr;
-    jclass m_bodyClass = nullptr;
+    GlobalRef<jclass> m_bodyClass;
     jmethodID m_bodyInit = nullptr;
-    jclass m_contextClass = nullptr;
+    GlobalRef<jclass> m_contextClass;
     jmethodID m_contextInit = nullptr;
     jmethodID m_contextSet = nullptr;
 };
+
+// Loads the classes of a parse, the limit's handler class included, so that
+// the first extraction finds them loaded: the lookups made and dropped.
+void LoadParseClasses(JNIEnv* env);
 
 // A text cut at a number of UTF-16 units may end in the first half of a
 // character beyond the Basic Multilingual Plane: gives the byte count of the

@@ -1,12 +1,9 @@
 #include "textlimit.h"
 
 #include "jnicheck.h"
+#include "textlimithandler_class.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -14,65 +11,24 @@ const char kClassName[] = "quarvel/TextLimitHandler";
 const char kDecoratorName[] = "org/apache/tika/sax/ContentHandlerDecorator";
 const char kCharactersSignature[] = "([CII)V";
 
-// The handler of the extraction on this thread: the natives find their
-// counts here. Extractions run on one thread, one at a time, but an
-// embedded document is parsed inside its container's parse.
-thread_local TextLimit* t_current = nullptr;
+// The count of the extraction on this thread: the natives count here.
+thread_local TextLimit::Count* t_current = nullptr;
 
+// White space as Unicode counts it (the White_Space property): what shows as
+// blank, in any script. Past the limit it carries no text, so it makes no
+// cut: the line breaks and spaces that end most texts, the no-break spaces of
+// a typeset page, the ideographic spaces of an East Asian one.
 bool IsSpace(jchar c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x0B;
-}
-
-// The class file of
-//   public final class quarvel.TextLimitHandler extends ContentHandlerDecorator {
-//       public TextLimitHandler(ContentHandler handler) { super(handler); }
-//       public native void characters(char[] ch, int start, int length);
-//       public native void ignorableWhitespace(char[] ch, int start, int length);
-//   }
-// in the class file format of Java 6, which needs no stack maps.
-std::vector<unsigned char> HandlerClassFile()
-{
-    std::vector<unsigned char> out;
-    auto u1 = [&](unsigned v) { out.push_back(static_cast<unsigned char>(v)); };
-    auto u2 = [&](unsigned v) { u1(v >> 8 & 0xFF); u1(v & 0xFF); };
-    auto u4 = [&](std::uint32_t v) { u2(v >> 16); u2(v & 0xFFFF); };
-    auto utf8 = [&](const std::string& s) { u1(1); u2(unsigned(s.size())); out.insert(out.end(), s.begin(), s.end()); };
-
-    u4(0xCAFEBABE);
-    u2(0);  // minor version
-    u2(50); // major version: Java 6
-    u2(13); // constant pool entries, plus one
-    utf8(kClassName);                           // #1
-    u1(7); u2(1);                               // #2 Class #1
-    utf8(kDecoratorName);                       // #3
-    u1(7); u2(3);                               // #4 Class #3
-    utf8("<init>");                             // #5
-    utf8("(Lorg/xml/sax/ContentHandler;)V");    // #6
-    u1(12); u2(5); u2(6);                       // #7 NameAndType #5 #6
-    u1(10); u2(4); u2(7);                       // #8 Methodref #4 #7
-    utf8("Code");                               // #9
-    utf8("characters");                         // #10
-    utf8(kCharactersSignature);                 // #11
-    utf8("ignorableWhitespace");                // #12
-    u2(0x0031); // public final super
-    u2(2);      // this class
-    u2(4);      // super class
-    u2(0);      // interfaces
-    u2(0);      // fields
-    u2(3);      // methods
-    // The constructor: aload_0, aload_1, invokespecial #8, return.
-    u2(0x0001); u2(5); u2(6); u2(1);
-    u2(9); u4(18); u2(2); u2(2); u4(6);
-    for (unsigned byte : {0x2A, 0x2B, 0xB7, 0x00, 0x08, 0xB1})
-        u1(byte);
-    u2(0); u2(0);
-    // The two natives.
-    for (unsigned name : {10u, 12u}) {
-        u2(0x0101); u2(name); u2(11); u2(0);
+    if (c <= 0x20)
+        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
     }
-    u2(0); // class attributes
-    return out;
 }
 
 } // namespace
@@ -80,34 +36,40 @@ std::vector<unsigned char> HandlerClassFile()
 struct TextLimitNatives
 {
     // Passes on what fits, drops white space past the limit, and stops the
-    // parse at anything else there.
+    // parse at anything else there, or once that white space runs on past
+    // its own bound.
     static void Take(JNIEnv* env, jobject self, jcharArray ch, jint start, jint length,
                      bool ignorable)
     {
-        TextLimit* limit = t_current;
-        if (limit == nullptr || length <= 0)
+        TextLimit::Count* count = t_current;
+        if (count == nullptr || length <= 0)
             return;
-        const jint passed = std::min(length, limit->m_room);
+        const TextLimit& limit = count->m_limit;
+        const jint passed = std::min(length, count->m_room);
         if (passed > 0) {
-            env->CallNonvirtualVoidMethod(self, limit->m_decorator,
-                                          ignorable ? limit->m_ignorableWhitespace
-                                                    : limit->m_characters,
+            env->CallNonvirtualVoidMethod(self, limit.m_decorator.get(),
+                                          ignorable ? limit.m_ignorableWhitespace
+                                                    : limit.m_characters,
                                           ch, start, passed);
             if (env->ExceptionCheck())
                 return;
-            limit->m_room -= passed;
+            count->m_room -= passed;
         }
+        if (passed < length)
+            count->m_reached = true;
         jchar chunk[4096];
         for (jint at = start + passed; at < start + length;) {
             const jint n = std::min<jint>(jint(sizeof chunk / sizeof chunk[0]), start + length - at);
             env->GetCharArrayRegion(ch, at, n, chunk);
             if (env->ExceptionCheck())
                 return;
-            if (!std::all_of(chunk, chunk + n, IsSpace)) {
-                limit->m_cut = true;
-                env->ThrowNew(limit->m_stop, "the text's limit is reached");
+            const jint white = jint(std::find_if_not(chunk, chunk + n, IsSpace) - chunk);
+            if (white < n || white > count->m_whiteRoom) {
+                count->m_cut = true;
+                env->ThrowNew(limit.m_stop.get(), "the text's limit is reached");
                 return;
             }
+            count->m_whiteRoom -= white;
             at += n;
         }
     }
@@ -124,8 +86,8 @@ struct TextLimitNatives
 
 namespace {
 
-// The handler's class, made in the application's class loader (which sees
-// Tika's) the first time it is asked for.
+// The handler's class, defined in the application's class loader (which sees
+// Tika's) the first time it is asked for; a local reference.
 jclass HandlerClass(JNIEnv* env)
 {
     jclass found = env->FindClass(kClassName);
@@ -135,9 +97,9 @@ jclass HandlerClass(JNIEnv* env)
                                       "()Ljava/lang/ClassLoader;");
     if (loader == nullptr)
         return nullptr;
-    const std::vector<unsigned char> bytes = HandlerClassFile();
-    jclass made = env->DefineClass(kClassName, loader, reinterpret_cast<const jbyte*>(bytes.data()),
-                                   jsize(bytes.size()));
+    jclass made = env->DefineClass(kClassName, loader,
+                                   reinterpret_cast<const jbyte*>(kTextLimitHandlerClass),
+                                   jsize(sizeof kTextLimitHandlerClass));
     if (Failed(env, made))
         return nullptr;
     JNINativeMethod natives[] = {
@@ -156,51 +118,45 @@ jclass HandlerClass(JNIEnv* env)
 } // namespace
 
 TextLimit::TextLimit(JNIEnv* env)
-    : m_env(env)
-    , m_outer(t_current)
 {
-    t_current = this;
-    m_class = HandlerClass(env);
-    if (m_class == nullptr)
+    LocalFrame frame(env, 8);
+    if (!frame.IsPushed())
         return;
-    // The natives run in frames of their own, where the references of this
-    // one are not theirs to use.
-    for (const auto& global : {std::make_pair(&m_decorator, kDecoratorName),
-                               std::make_pair(&m_stop, "org/xml/sax/SAXException")}) {
-        jclass local = env->FindClass(global.second);
-        if (Failed(env, local))
-            return;
-        *global.first = static_cast<jclass>(env->NewGlobalRef(local));
-        env->DeleteLocalRef(local);
-        if (Failed(env, *global.first))
-            return;
-    }
-    m_init = env->GetMethodID(m_class, "<init>", "(Lorg/xml/sax/ContentHandler;)V");
+    m_class = GlobalRef<jclass>(env, HandlerClass(env));
+    m_decorator = FindGlobalClass(env, kDecoratorName);
+    m_stop = FindGlobalClass(env, "org/xml/sax/SAXException");
+    if (!m_class || !m_decorator || !m_stop)
+        return;
+    m_init = env->GetMethodID(m_class.get(), "<init>", "(Lorg/xml/sax/ContentHandler;)V");
     if (Failed(env, m_init))
         return;
-    m_characters = env->GetMethodID(m_decorator, "characters", kCharactersSignature);
+    m_characters = env->GetMethodID(m_decorator.get(), "characters", kCharactersSignature);
     if (Failed(env, m_characters))
         return;
-    m_ignorableWhitespace = env->GetMethodID(m_decorator, "ignorableWhitespace", kCharactersSignature);
+    m_ignorableWhitespace =
+        env->GetMethodID(m_decorator.get(), "ignorableWhitespace", kCharactersSignature);
     if (Failed(env, m_ignorableWhitespace))
         return;
     m_ready = true;
 }
 
-TextLimit::~TextLimit()
+TextLimit::Count::Count(const TextLimit& limit, jint characters)
+    : m_limit(limit)
+    , m_room(characters)
+    , m_outer(t_current)
 {
-    t_current = m_outer;
-    for (jclass global : {m_decorator, m_stop})
-        if (global != nullptr)
-            m_env->DeleteGlobalRef(global);
+    t_current = this;
 }
 
-jobject TextLimit::Wrap(jobject handler, jint limit)
+TextLimit::Count::~Count()
 {
-    if (!m_ready)
+    t_current = m_outer;
+}
+
+jobject TextLimit::Count::Wrap(JNIEnv* env, jobject handler) const
+{
+    if (!m_limit.m_ready)
         return nullptr;
-    m_room = limit;
-    m_cut = false;
-    jobject wrapped = m_env->NewObject(m_class, m_init, handler);
-    return Failed(m_env, wrapped) ? nullptr : wrapped;
+    jobject wrapped = env->NewObject(m_limit.m_class.get(), m_limit.m_init, handler);
+    return Failed(env, wrapped) ? nullptr : wrapped;
 }

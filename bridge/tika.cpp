@@ -92,6 +92,7 @@ Tika::~Tika()
 {
     if (m_start != nullptr)
         m_start->WaitUntilDone();
+    m_parse.reset();
     m_deadline.reset();
     if (vm != nullptr) {
         vm->DestroyJavaVM();
@@ -206,14 +207,16 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
     jobject tika = NewJavaObject(env, "org/apache/tika/Tika", "()V");
     if (tika == nullptr)
         return -1;
-    ParseToString parse(env, tika);
-    if (!parse.IsReady())
+    // The parse's lookups, once for the VM.
+    if (m_parse == nullptr)
+        m_parse = std::make_unique<ParseToString>(env);
+    if (!m_parse->IsReady())
         return -1;
 
     m_vmTemp->StartExtraction();
     m_deadline->Arm();
     bool cut = false;
-    jstring result = parse.Parse(urlObject, resourceName, m_maxTextCharacters, &cut);
+    jstring result = m_parse->Parse(tika, urlObject, resourceName, m_maxTextCharacters, &cut);
     m_stopped = m_deadline->Disarm();
     if (result == nullptr)
         return -1;

@@ -1,8 +1,8 @@
 #include "warmup.h"
 
+#include "attachedthread.h"
 #include "jnicheck.h"
 #include "parsetostring.h"
-#include "attachedthread.h"
 #include "vm/vmsettings.h"
 
 #include <thread>
@@ -14,9 +14,10 @@ namespace {
 // every parser Tika has (some hundreds of classes from the archive): most of
 // what a first extraction waits for before its document is even opened.
 // The two halves are loaded on two threads, each about as long as the other;
-// then one facade is made and dropped, and the lookups of ParseToString load
-// the classes of the parse itself. Without the archive nothing is loaded,
-// and the engine's extractions fail as they would anyway.
+// then one facade is made and dropped, and the parse's lookups
+// (LoadParseClasses) load the classes of the parse itself. Without the
+// archive nothing is loaded, and the engine's extractions fail as they would
+// anyway.
 void LoadMediaTypes(JNIEnv* env)
 {
     LocalFrame frame(env, 4);
@@ -43,13 +44,8 @@ void LoadTikaFacade(JNIEnv* env)
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
         return;
-    jclass urlClass = env->FindClass("java/net/URL");
-    if (Failed(env, urlClass))
-        return;
-    jobject tika = NewJavaObject(env, "org/apache/tika/Tika", "()V");
-    if (tika == nullptr)
-        return;
-    const ParseToString parse(env, tika);
+    if (NewJavaObject(env, "org/apache/tika/Tika", "()V") != nullptr)
+        LoadParseClasses(env);
 }
 
 // The second thread: Tika's logging and the VM's idle heap, then Tika's

@@ -11,6 +11,7 @@
 
 class Deadline;
 class JavaVmStart;
+class ParseToString;
 class VmTempFolder;
 
 class Tika
@@ -124,7 +125,9 @@ public:
     // character beyond the Basic Multilingual Plane). A text whose
     // characters past the limit are all white space, such as the line break
     // that Tika ends a plain text with, is not cut: it arrives without that
-    // white space.
+    // white space. White space that runs on for more than a million
+    // characters past the limit is not read to its end, and the text counts
+    // as cut there.
     bool IsTextCut() const { return m_textCut; }
     // Whether the last extraction was stopped before its end (it gave -1):
     // at its deadline, or by one of its watches (StopWhen, the temporary
@@ -185,6 +188,7 @@ private:
     std::unique_ptr<JavaVmStart> m_start;
     std::unique_ptr<VmTempFolder> m_vmTemp;
     std::unique_ptr<Deadline> m_deadline;
+    std::unique_ptr<ParseToString> m_parse;
     int m_maxTextCharacters = kMaxTextCharacters;
     bool m_textCut = false;
     bool m_stopped = false;

@@ -2,6 +2,7 @@
 // that they were cut; a text of exactly the limit arrives whole.
 #include "engine_fixture.h"
 #include "scratch_dir.h"
+#include "textlimit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -51,6 +53,24 @@ std::string FirstUnits(const std::string& utf8, std::size_t units)
         i += width;
     }
     return utf8.substr(0, i);
+}
+
+// Runs the Python `script` with the paths `args`; gives its exit status.
+int RunPython(const std::string& script, std::initializer_list<fs::path> args)
+{
+    std::string command = std::string("'") + QUARVEL_PYTHON + "' -c '" + script + "'";
+    for (const fs::path& arg : args)
+        command += " '" + arg.string() + "'";
+    return std::system(command.c_str());
+}
+
+std::string Repeated(const std::string& piece, std::size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
 }
 
 class LimitRestored
@@ -106,16 +126,19 @@ TEST(TikaCut, TextOfExactlyTheLimitArrivesWhole)
 }
 
 // A document of exactly a shortened limit followed by white space, in any
-// amount, arrives whole and not cut; a letter after that white space cuts it.
+// script, arrives whole and not cut; a letter after that white space cuts
+// it, and so does white space that runs on past its own bound.
 TEST(TikaCut, OnlyWhiteSpacePastTheLimitIsNoCut)
 {
     constexpr int kLimit = 100000;
     const LimitRestored limit(kLimit);
     ScratchDir dir;
-    std::string text;
+    // Its first line tells Tika's detector that the file is UTF-8, which it
+    // guesses from the first few thousand bytes.
+    std::string text = "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\n";
     for (int line = 0; text.size() < std::size_t(kLimit) - 100; ++line)
         text += "line " + std::to_string(line) + " of a document\n";
-    text += std::string(std::size_t(kLimit) - text.size(), 'x');
+    text += std::string(std::size_t(kLimit) - Utf16Units(text), 'x');
 
     const struct
     {
@@ -129,12 +152,19 @@ TEST(TikaCut, OnlyWhiteSpacePastTheLimitIsNoCut)
         {"200,000 tabs, spaces and line breaks", std::string(200000 / 4, ' ') + std::string(200000 / 4, '\t')
              + std::string(200000 / 2, '\n'), false},
         {"1,500 spaces and a letter", std::string(1500, ' ') + "y", true},
+        // U+00A0 no-break, U+3000 ideographic, U+2028 line separator, U+0085 next line.
+        {"no-break, ideographic and other spaces of Unicode",
+         Repeated("\xC2\xA0\xE3\x80\x80\xE2\x80\xA8\xC2\x85", 1000), false},
+        {"white space just under its bound",
+         std::string(std::size_t(TextLimit::kWhiteSpacePastLimit) - 1000, ' '), false},
+        {"white space past its bound",
+         std::string(std::size_t(TextLimit::kWhiteSpacePastLimit) + 1000, ' '), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(dir.path() / "padded.txt", text + c.after);
         const Extraction e = FromFile(dir.path() / "padded.txt");
-        ASSERT_EQ(e.result, kLimit);
+        ASSERT_EQ(e.result, int(text.size()));
         EXPECT_EQ(g_engine->IsTextCut(), c.cut);
         EXPECT_TRUE(e.text == text);
     }
@@ -199,13 +229,12 @@ TEST(TikaCut, ZipBombEndsAtTheLimit)
 {
     ScratchDir dir;
     const fs::path bomb = dir.path() / "bomb.zip";
-    const std::string make = std::string("'") + QUARVEL_PYTHON
-        + "' -c 'import sys, zipfile\n"
-          "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
-          "    with z.open(\"bomb.txt\", \"w\", force_zip64=True) as f:\n"
-          "        for _ in range(400): f.write(b\"a\" * (1 << 20))' '"
-        + bomb.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_EQ(RunPython("import sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+                        "    with z.open(\"bomb.txt\", \"w\", force_zip64=True) as f:\n"
+                        "        for _ in range(400): f.write(b\"a\" * (1 << 20))",
+                        {bomb}),
+              0);
     ASSERT_LT(fs::file_size(bomb), 1u << 20);
 
     const auto start = std::chrono::steady_clock::now();
@@ -220,4 +249,32 @@ TEST(TikaCut, ZipBombEndsAtTheLimit)
     ASSERT_EQ(e.text.substr(0, heading.size()), heading);
     EXPECT_EQ(e.text.find_first_not_of('a', heading.size()), std::string::npos);
     EXPECT_LT(took, Tika::kExtractionWallCap);
+}
+
+// A compressed text whose white tail runs far past the limit: the text up to
+// the limit arrives, cut, without reading the tail, which would otherwise
+// outgrow its compressed bytes a hundredfold and trip Tika's zip bomb guard.
+TEST(TikaCut, ACompressedWhiteTailKeepsTheTextUpToTheLimit)
+{
+    constexpr int kLimit = 100000;
+    const LimitRestored limit(kLimit);
+    ScratchDir dir;
+    std::string text;
+    for (int line = 0; text.size() < std::size_t(kLimit) - 1000; ++line)
+        text += "line " + std::to_string(line) + " of a document\n";
+    const fs::path tail = dir.path() / "tail.txt";
+    WriteFile(tail, text);
+    const fs::path gz = dir.path() / "tail.txt.gz";
+    ASSERT_EQ(RunPython("import gzip, sys\n"
+                        "with open(sys.argv[1], \"rb\") as t, gzip.open(sys.argv[2], \"wb\") as z:\n"
+                        "    z.write(t.read())\n"
+                        "    for _ in range(64): z.write(b\" \" * (1 << 20))",
+                        {tail, gz}),
+              0);
+
+    const Extraction e = FromFile(gz);
+    ASSERT_EQ(e.result, kLimit);
+    EXPECT_TRUE(g_engine->IsTextCut());
+    // The archive's entry is headed by its name; the document's text follows.
+    EXPECT_NE(e.text.find(text.substr(0, 1000)), std::string::npos);
 }

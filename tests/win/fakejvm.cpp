@@ -176,6 +176,8 @@ jobject JNICALL NewGlobalRef(JNIEnv*, jobject object)
 
 void JNICALL DeleteGlobalRef(JNIEnv*, jobject) {}
 
+jint JNICALL GetJavaVM(JNIEnv*, JavaVM** vm);
+
 jstring JNICALL NewStringUTF(JNIEnv*, const char* text)
 {
     return reinterpret_cast<jstring>(const_cast<char*>(text));
@@ -238,6 +240,7 @@ JNINativeInterface_ MakeNativeInterface()
     functions.NewObjectV = NewObjectV;
     functions.NewGlobalRef = NewGlobalRef;
     functions.DeleteGlobalRef = DeleteGlobalRef;
+    functions.GetJavaVM = GetJavaVM;
     return functions;
 }
 
@@ -249,6 +252,12 @@ JNIEnv fakeEnv{&kNativeInterface};
 JNIEnv* TheEnv()
 {
     return &fakeEnv;
+}
+
+jint JNICALL GetJavaVM(JNIEnv*, JavaVM** vm)
+{
+    *vm = &fakeVm;
+    return JNI_OK;
 }
 
 } // namespace
