@@ -1,32 +1,52 @@
 #include "documentfailure.h"
 
 #include "commandline.h"
+#include "quotedname.h"
 
-#include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <cstdio>
 
-wxString DocumentFailureLine(const wxString& name, const wxString& path, bool stopped)
+wxString DocumentFailureLine(const std::string& name, Tika::Failure why)
 {
-    // What the file system says comes first: the engine refuses anything but
-    // a readable regular file without a word of its own.
+    using Failure = Tika::Failure;
     wxString line;
-    if (stopped)
-        line = _("quarvel: %s: stopped at the deadline");
-    else if (!path.empty() && !wxFileName::Exists(path, wxFILE_EXISTS_ANY))
+    switch (why) {
+    case Failure::None:
+    case Failure::Ending:
+        // The user asked the program to end, and it does.
+        return wxString();
+    case Failure::NoSuchFile:
         line = _("quarvel: %s: no such file");
-    else if (!path.empty() && !wxFileExists(path))
+        break;
+    case Failure::NotRegularFile:
         line = _("quarvel: %s: not a regular file");
-    else if (!path.empty() && !wxIsReadable(path))
+        break;
+    case Failure::CannotRead:
         line = _("quarvel: %s: cannot be read");
-    else
+        break;
+    case Failure::NotUrl:
+        line = _("quarvel: %s: not a URL");
+        break;
+    case Failure::NotLocal:
+        line = _("quarvel: %s: refused: not a file on this machine");
+        break;
+    case Failure::Deadline:
+        line = _("quarvel: %s: stopped at the deadline");
+        break;
+    case Failure::TempBudget:
+        line = _("quarvel: %s: stopped: its temporary files passed their budget");
+        break;
+    case Failure::Unreadable:
         line = _("quarvel: %s: Apache Tika could not read it");
-    return wxString::Format(line, name) + "\n";
+        break;
+    }
+    return wxString::Format(line, QuotedName(name)) + "\n";
 }
 
-void TellDocumentFailure(const wxString& name, const wxString& path, bool stopped)
+void TellDocumentFailure(const std::string& name, Tika::Failure why)
 {
-    PrintForUser(DocumentFailureLine(name, path, stopped), stderr);
+    const wxString line = DocumentFailureLine(name, why);
+    if (!line.empty())
+        PrintForUser(line, stderr);
 }

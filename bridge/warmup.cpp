@@ -3,6 +3,7 @@
 #include "jnicheck.h"
 #include "parsetostring.h"
 #include "attachedthread.h"
+#include "guard/deadline.h"
 #include "vm/vmsettings.h"
 
 #include <thread>
@@ -60,7 +61,7 @@ void TuneAndLoadParsers(JavaVM* vm)
                                 /*contextLoader=*/true);
     if (thread.Env() == nullptr)
         return;
-    TuneRunningVm(thread.Env());
+    TuneRunningVm(thread.Env(), Deadline::kStopMessage);
     LoadParsers(thread.Env());
 }
 

@@ -98,13 +98,46 @@ namespace {
 // needs (no Tika archive, a runtime without HotSpot's flags) it is skipped,
 // silently, and the engine works as it would without it.
 //
+// Has `appender` leave out every event whose message holds `unlogged`
+// (log4j's StringMatchFilter, told not to accept on a match). Gives whether
+// it could.
+bool KeepOffAppender(JNIEnv* env, jobject appender, const char* unlogged)
+{
+    jobject filter = NewJavaObject(env, "org/apache/log4j/varia/StringMatchFilter", "()V");
+    if (filter == nullptr)
+        return false;
+    jstring match = env->NewStringUTF(unlogged);
+    if (Failed(env, match))
+        return false;
+    jclass filterClass = env->GetObjectClass(filter);
+    jmethodID setMatch = env->GetMethodID(filterClass, "setStringToMatch", "(Ljava/lang/String;)V");
+    if (Failed(env, setMatch))
+        return false;
+    env->CallVoidMethod(filter, setMatch, match);
+    if (Raised(env))
+        return false;
+    jmethodID setAccept = env->GetMethodID(filterClass, "setAcceptOnMatch", "(Z)V");
+    if (Failed(env, setAccept))
+        return false;
+    env->CallVoidMethod(filter, setAccept, JNI_FALSE);
+    if (Raised(env))
+        return false;
+    jclass appenderClass = env->GetObjectClass(appender);
+    jmethodID addFilter =
+        env->GetMethodID(appenderClass, "addFilter", "(Lorg/apache/log4j/spi/Filter;)V");
+    if (Failed(env, addFilter))
+        return false;
+    env->CallVoidMethod(appender, addFilter, filter);
+    return !Raised(env);
+}
+
 // Tika's PDF parser logs through log4j, which nothing configures inside our
 // VM: its root logger stays at DEBUG, so the parser builds a debug message
 // for every token of every page only to throw it away (doubling the time a
 // typeset PDF takes), and log4j complains on standard error that it has no
 // appender. The root logger gets the level WARN and an appender on standard
-// error.
-void SetLog4jRootLevel(JNIEnv* env)
+// error, which leaves out every message that holds `unlogged`.
+void SetLog4jRootLevel(JNIEnv* env, const char* unlogged)
 {
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
@@ -146,6 +179,8 @@ void SetLog4jRootLevel(JNIEnv* env)
     jobject appender = NewJavaObject(env, "org/apache/log4j/ConsoleAppender",
                                      "(Lorg/apache/log4j/Layout;Ljava/lang/String;)V", layout, target);
     if (appender == nullptr)
+        return;
+    if (!KeepOffAppender(env, appender, unlogged))
         return;
     jmethodID addAppender =
         env->GetMethodID(loggerClass, "addAppender", "(Lorg/apache/log4j/Appender;)V");
@@ -207,9 +242,9 @@ void SetIdleHeapFlags(JNIEnv* env)
 
 } // namespace
 
-void TuneRunningVm(JNIEnv* env)
+void TuneRunningVm(JNIEnv* env, const char* unlogged)
 {
-    SetLog4jRootLevel(env);
+    SetLog4jRootLevel(env, unlogged);
     SetIdleHeapFlags(env);
 }
 
