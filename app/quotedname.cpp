@@ -1,7 +1,5 @@
 #include "quotedname.h"
 
-#include <wx/strconv.h>
-
 #include <cstdint>
 
 namespace {
@@ -53,13 +51,6 @@ bool IsHidden(char32_t c)
         || c == 0x2029;
 }
 
-bool TerminalSpeaksUtf8()
-{
-    // The encoding PrintForUser writes in.
-    const wxScopedCharBuffer e = wxString(L"\u00e9").mb_str(*wxConvCurrent);
-    return e.length() == 2 && std::string(e.data(), 2) == "\xC3\xA9";
-}
-
 } // namespace
 
 std::string QuoteName(const std::string& bytes, bool utf8)
@@ -102,5 +93,5 @@ std::string QuoteName(const std::string& bytes, bool utf8)
 
 wxString QuotedName(const std::string& bytes)
 {
-    return wxString::FromUTF8(QuoteName(bytes, TerminalSpeaksUtf8()));
+    return wxString::FromUTF8(QuoteName(bytes, LocaleSpeaksUtf8()));
 }

@@ -25,6 +25,10 @@
 // Everything else, spaces and quotes included, is kept as it is.
 std::string QuoteName(const std::string& bytes, bool utf8);
 
-// QuoteName for standard error, in the encoding the program prints in
-// (PrintForUser's), as a toolkit string.
+// Whether the user's locale, as the environment names it, speaks UTF-8: the
+// encoding of the terminal the program prints on. Under Windows, whose names
+// are UTF-16 and always text, true.
+bool LocaleSpeaksUtf8();
+
+// QuoteName for standard error, under the user's locale, as a toolkit string.
 wxString QuotedName(const std::string& bytes);
