@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program asked to end by a signal, as a session that ends (SIGTERM),
-# a closed terminal (SIGHUP) or Ctrl+C (SIGINT) asks it: it ends as its close
-# button ends it, with status 0, within a few seconds even while it reads a
-# document that would never end, and leaves no file behind: no crash log, no
-# file of the Java VM's.
+# a closed terminal (SIGHUP), Ctrl+C (SIGINT) or Ctrl+\ (SIGQUIT) asks it: it
+# ends as its close button ends it, with status 0, within a few seconds even
+# while it reads a document that would never end, and leaves no file behind:
+# no crash log, no core dump, no file of the Java VM's. The document it was
+# reading is not said to have failed.
 # Usage: signals.sh CASE   with the variables that lib.sh names set.
-#   ends-on-SIGNAL-while-idle        SIGNAL (term, int, hup) to a window at rest
+#   ends-on-SIGNAL-while-idle        SIGNAL (term, int, hup, quit) to a window at rest
 #   ends-on-SIGNAL-while-reading     the same during an extraction
 #   ends-on-SIGNAL-while-asking      the same with the URL prompt open
 #   ends-on-SIGNAL-while-choosing    the same with the file dialog open
@@ -48,10 +49,10 @@ gui_thread_busy() {
   ((after - before >= 10))
 }
 
-# Starts the program with the three signals at their defaults (a shell's
-# background job would ignore SIGINT) and waits for its window.
+# Starts the program with the four signals at their defaults (a shell's
+# background job would ignore SIGINT and SIGQUIT) and waits for its window.
 start() {
-  env --default-signal=TERM,INT,HUP "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+  env --default-signal=TERM,INT,HUP,QUIT "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
   pid=$!
   window=$(window_titled Quarvel)
 }
@@ -73,13 +74,14 @@ expect_nothing_left() {
 }
 
 # Starts the program once for each delay in "$@" (seconds) and sends it
-# SIGTERM, SIGINT or SIGHUP in turn that long after: each start must end
-# soon, and as its signal ends it (status 0, or 128 and the signal's number).
+# SIGTERM, SIGINT, SIGHUP or SIGQUIT in turn that long after: each start must
+# end soon, and as its signal ends it (status 0, or 128 and the signal's
+# number).
 signal_starts() {
-  local signals=(term int hup) i=0 delay signal sent status number
+  local signals=(term int hup quit) i=0 delay signal sent status number
   for delay in "$@"; do
-    signal=${signals[i % 3]}
-    env --default-signal=TERM,INT,HUP "$QUARVEL_STAGE/quarvel" >"$scratch/stdout" 2>"$scratch/stderr" &
+    signal=${signals[i % 4]}
+    env --default-signal=TERM,INT,HUP,QUIT "$QUARVEL_STAGE/quarvel" >"$scratch/stdout" 2>"$scratch/stderr" &
     pid=$!
     ended=$pid
     sleep "$delay"
@@ -105,7 +107,7 @@ ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-o
   signal=${1#ends-on-}
   state=${signal#*-while-}
   signal=${signal%%-while-*}
-  case $signal in term | int | hup) ;; *) fail "no such signal: $signal" ;; esac
+  case $signal in term | int | hup | quit) ;; *) fail "no such signal: $signal" ;; esac
   case $state in
   reading)
     start ./quarvel "$scratch/hangs.txt"
@@ -135,6 +137,9 @@ ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-o
   expect_clean_exit "after SIG${signal^^}"
   echo "ended within $((SECONDS - sent)) s"
   expect_nothing_left "$ended"
+  # The user ended the program: no reason of the engine's (a deadline), and
+  # nothing that the parsers print of its stop.
+  [ ! -s "$scratch/stderr" ] || fail "standard error after SIG${signal^^}: $(cat "$scratch/stderr")"
   ;;
 
 keeps-an-ignored-hangup)
