@@ -7,41 +7,33 @@
 
 #include <cstdio>
 
+namespace {
+
+// The line of each reason; the program's end has none: the user asked for it.
+const struct
+{
+    Tika::Failure why;
+    const char* line;
+} kLines[] = {
+    {Tika::Failure::NoSuchFile, wxTRANSLATE("quarvel: %s: no such file")},
+    {Tika::Failure::NotRegularFile, wxTRANSLATE("quarvel: %s: not a regular file")},
+    {Tika::Failure::CannotRead, wxTRANSLATE("quarvel: %s: cannot be read")},
+    {Tika::Failure::NotUrl, wxTRANSLATE("quarvel: %s: not a URL")},
+    {Tika::Failure::NotLocal, wxTRANSLATE("quarvel: %s: refused: not a file on this machine")},
+    {Tika::Failure::Deadline, wxTRANSLATE("quarvel: %s: stopped at the deadline")},
+    {Tika::Failure::TempBudget,
+     wxTRANSLATE("quarvel: %s: stopped: its temporary files passed their budget")},
+    {Tika::Failure::Unreadable, wxTRANSLATE("quarvel: %s: Apache Tika could not read it")},
+};
+
+} // namespace
+
 wxString DocumentFailureLine(const std::string& name, Tika::Failure why)
 {
-    using Failure = Tika::Failure;
-    wxString line;
-    switch (why) {
-    case Failure::None:
-    case Failure::Ending:
-        // The user asked the program to end, and it does.
-        return wxString();
-    case Failure::NoSuchFile:
-        line = _("quarvel: %s: no such file");
-        break;
-    case Failure::NotRegularFile:
-        line = _("quarvel: %s: not a regular file");
-        break;
-    case Failure::CannotRead:
-        line = _("quarvel: %s: cannot be read");
-        break;
-    case Failure::NotUrl:
-        line = _("quarvel: %s: not a URL");
-        break;
-    case Failure::NotLocal:
-        line = _("quarvel: %s: refused: not a file on this machine");
-        break;
-    case Failure::Deadline:
-        line = _("quarvel: %s: stopped at the deadline");
-        break;
-    case Failure::TempBudget:
-        line = _("quarvel: %s: stopped: its temporary files passed their budget");
-        break;
-    case Failure::Unreadable:
-        line = _("quarvel: %s: Apache Tika could not read it");
-        break;
-    }
-    return wxString::Format(line, QuotedName(name)) + "\n";
+    for (const auto& reason : kLines)
+        if (reason.why == why)
+            return wxString::Format(wxGetTranslation(reason.line), QuotedName(name)) + "\n";
+    return wxString();
 }
 
 void TellDocumentFailure(const std::string& name, Tika::Failure why)

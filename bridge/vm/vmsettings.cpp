@@ -107,28 +107,10 @@ bool KeepOffAppender(JNIEnv* env, jobject appender, const char* unlogged)
     if (filter == nullptr)
         return false;
     jstring match = env->NewStringUTF(unlogged);
-    if (Failed(env, match))
-        return false;
-    jclass filterClass = env->GetObjectClass(filter);
-    jmethodID setMatch = env->GetMethodID(filterClass, "setStringToMatch", "(Ljava/lang/String;)V");
-    if (Failed(env, setMatch))
-        return false;
-    env->CallVoidMethod(filter, setMatch, match);
-    if (Raised(env))
-        return false;
-    jmethodID setAccept = env->GetMethodID(filterClass, "setAcceptOnMatch", "(Z)V");
-    if (Failed(env, setAccept))
-        return false;
-    env->CallVoidMethod(filter, setAccept, JNI_FALSE);
-    if (Raised(env))
-        return false;
-    jclass appenderClass = env->GetObjectClass(appender);
-    jmethodID addFilter =
-        env->GetMethodID(appenderClass, "addFilter", "(Lorg/apache/log4j/spi/Filter;)V");
-    if (Failed(env, addFilter))
-        return false;
-    env->CallVoidMethod(appender, addFilter, filter);
-    return !Raised(env);
+    return !Failed(env, match)
+        && CallVoid(env, filter, "setStringToMatch", "(Ljava/lang/String;)V", match)
+        && CallVoid(env, filter, "setAcceptOnMatch", "(Z)V", JNI_FALSE)
+        && CallVoid(env, appender, "addFilter", "(Lorg/apache/log4j/spi/Filter;)V", filter);
 }
 
 // Tika's PDF parser logs through log4j, which nothing configures inside our
