@@ -23,6 +23,8 @@ const struct
     {Tika::Failure::Deadline, wxTRANSLATE("quarvel: %s: stopped at the deadline")},
     {Tika::Failure::TempBudget,
      wxTRANSLATE("quarvel: %s: stopped: its temporary files passed their budget")},
+    {Tika::Failure::HeapBudget,
+     wxTRANSLATE("quarvel: %s: needs more memory than the program may take")},
     {Tika::Failure::Unreadable, wxTRANSLATE("quarvel: %s: Apache Tika could not read it")},
 };
 

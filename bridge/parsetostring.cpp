@@ -38,6 +38,34 @@ private:
     jmethodID m_close;
 };
 
+// Whether `thrown`, or one of its causes, is an OutOfMemoryError. The
+// collection that came before the error has freed what the parse held.
+bool IsOutOfHeap(JNIEnv* env, jthrowable thrown)
+{
+    // A parser that wraps what it caught does so a few times at most.
+    constexpr int kMostCauses = 16;
+    LocalFrame frame(env, 2 * kMostCauses + 8);
+    if (!frame.IsPushed())
+        return false;
+    jclass outOfMemory = env->FindClass("java/lang/OutOfMemoryError");
+    if (Failed(env, outOfMemory))
+        return false;
+    jclass throwable = env->FindClass("java/lang/Throwable");
+    if (Failed(env, throwable))
+        return false;
+    jmethodID getCause = env->GetMethodID(throwable, "getCause", "()Ljava/lang/Throwable;");
+    if (Failed(env, getCause))
+        return false;
+    for (int i = 0; i < kMostCauses && thrown != nullptr; ++i) {
+        if (env->IsInstanceOf(thrown, outOfMemory))
+            return true;
+        thrown = static_cast<jthrowable>(env->CallObjectMethod(thrown, getCause));
+        if (Raised(env))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 ParseToString::ParseToString(JNIEnv* env, jobject tika)
@@ -115,6 +143,7 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
 {
     JNIEnv* env = m_env;
     *cut = false;
+    m_outOfHeap = false;
     if (!m_ready)
         return nullptr;
 
@@ -164,8 +193,10 @@ jstring ParseToString::Parse(jobject url, const char* resourceName, jint maxLeng
     // The limit's stop may reach here wrapped by the parsers, or turned into
     // the IllegalStateException that Tika's tagged SAX exception raises; a
     // parser may also have caught it and ended quietly.
-    if (thrown != nullptr && !limit.IsCut())
+    if (thrown != nullptr && !limit.IsCut()) {
+        m_outOfHeap = IsOutOfHeap(env, thrown);
         return nullptr;
+    }
     *cut = limit.IsCut();
 
     auto text = static_cast<jstring>(env->CallObjectMethod(writeOut, m_toString));

@@ -39,9 +39,14 @@ public:
     // the references made here.
     jstring Parse(jobject url, const char* resourceName, jint maxLength, bool* cut);
 
+    // Whether the last Parse() failed for want of heap: what the parser
+    // threw is an OutOfMemoryError, or was caused by one.
+    bool RanOutOfHeap() const { return m_outOfHeap; }
+
 private:
     JNIEnv* m_env;
     bool m_ready = false;
+    bool m_outOfHeap = false;
     jobject m_parser = nullptr;
     jclass m_parserClass = nullptr;
     jmethodID m_parse = nullptr;

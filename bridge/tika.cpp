@@ -35,8 +35,6 @@ constexpr int kStopAsked = Deadline::kTimeRanOut + 2;
 Tika::Failure StopFailure(int cause)
 {
     switch (cause) {
-    case Deadline::kNotStopped:
-        return Tika::Failure::Unreadable;
     case kTempBudgetPassed:
         return Tika::Failure::TempBudget;
     case kStopAsked:
@@ -268,7 +266,10 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
     jstring result = parse.Parse(urlObject, resourceName, m_maxTextCharacters, &cut);
     const int stop = m_deadline->Disarm();
     if (result == nullptr) {
-        m_failure = StopFailure(stop);
+        if (stop != Deadline::kNotStopped)
+            m_failure = StopFailure(stop);
+        else if (parse.RanOutOfHeap())
+            m_failure = Failure::HeapBudget;
         return -1;
     }
 

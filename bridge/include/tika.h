@@ -138,19 +138,12 @@ public:
                         // file URL that names another machine
         Deadline,       // stopped at its deadline
         TempBudget,     // stopped when its temporary files passed their budget
+        HeapBudget,     // it needed more heap than the VM may take (kHeapBudgetMegabytes)
         Ending,         // stopped because StopWhen's test said so: the program is ending
         Unreadable,     // Apache Tika could not read it (or no Java VM runs)
     };
     // Why the last extraction failed, or Failure::None when it gave its text.
     Failure LastFailure() const { return m_failure; }
-    // Whether the last extraction was stopped before its end (it gave -1):
-    // at its deadline, or by one of its watches (StopWhen, the temporary
-    // folder's budget).
-    bool WasStopped() const
-    {
-        return m_failure == Failure::Deadline || m_failure == Failure::TempBudget
-            || m_failure == Failure::Ending;
-    }
 
 
     // How often `StopWhen`'s test is made while an extraction runs.

@@ -223,6 +223,8 @@ TEST(DocumentFailure, SaysWhyInOneLine)
         {Failure::Deadline, "quarvel: d\\\\oc\\033]0;x\\a: stopped at the deadline\n"},
         {Failure::TempBudget,
          "quarvel: d\\\\oc\\033]0;x\\a: stopped: its temporary files passed their budget\n"},
+        {Failure::HeapBudget,
+         "quarvel: d\\\\oc\\033]0;x\\a: needs more memory than the program may take\n"},
         {Failure::Unreadable, "quarvel: d\\\\oc\\033]0;x\\a: Apache Tika could not read it\n"},
         {Failure::Ending, ""},
     };
