@@ -138,8 +138,10 @@ ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-o
   echo "ended within $((SECONDS - sent)) s"
   expect_nothing_left "$ended"
   # The user ended the program: no reason of the engine's (a deadline), and
-  # nothing that the parsers print of its stop.
-  [ ! -s "$scratch/stderr" ] || fail "standard error after SIG${signal^^}: $(cat "$scratch/stderr")"
+  # nothing that the parsers print of its stop. (GTK's file chooser may
+  # complain of its settings store.)
+  ! grep -qE '^quarvel: |java\.lang\.|^(WARN|ERROR) ' "$scratch/stderr" ||
+    fail "standard error after SIG${signal^^}: $(cat "$scratch/stderr")"
   ;;
 
 keeps-an-ignored-hangup)
