@@ -8,6 +8,8 @@
 # Usage: signals.sh CASE   with the variables that lib.sh names set.
 #   ends-on-SIGNAL-while-idle        SIGNAL (term, int, hup, quit) to a window at rest
 #   ends-on-SIGNAL-while-reading     the same during an extraction
+#   ends-on-term-while-reading-a-pdf the same during a PDF whose parser catches and
+#                                    logs the engine's stop
 #   ends-on-SIGNAL-while-asking      the same with the URL prompt open
 #   ends-on-SIGNAL-while-choosing    the same with the file dialog open
 #   keeps-an-ignored-hangup          started under nohup, SIGHUP changes nothing
@@ -103,7 +105,7 @@ signal_starts() {
 }
 
 case "${1:-}" in
-ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-on-*-while-choosing)
+ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-reading-a-pdf | ends-on-*-while-asking | ends-on-*-while-choosing)
   signal=${1#ends-on-}
   state=${signal#*-while-}
   signal=${signal%%-while-*}
@@ -112,6 +114,41 @@ ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-o
   reading)
     start ./quarvel "$scratch/hangs.txt"
     eventually gui_thread_busy || fail "the program never began to read"
+    ;;
+  reading-a-pdf)
+    # Pages whose fonts share one list of 200,000 widths, the space's 0:
+    # PDFBox spends most of each page averaging them, inside the call whose
+    # every Throwable it catches and logs as a warning. So the stop mostly
+    # lands there, is logged, and the next stop, half a second later, ends
+    # the reading.
+    python3 - "$scratch/widths.pdf" <<'PY'
+import sys
+pages, count = 400, 200000
+objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 3: b"[0 " + b"500 " * count + b"]"}
+content = b"BT /F1 12 Tf 72 700 Td (Quarvel) Tj ET"
+objs[4] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
+kids = []
+for p in range(pages):
+    font, page = 5 + 2 * p, 6 + 2 * p
+    objs[font] = (b"<< /Type /Font /Subtype /Type1 /BaseFont /Q%d /FirstChar 32 /LastChar %d"
+                  b" /Widths 3 0 R >>" % (p, 32 + count))
+    objs[page] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]"
+                  b" /Resources << /Font << /F1 %d 0 R >> >> /Contents 4 0 R >>" % font)
+    kids.append(b"%d 0 R" % page)
+objs[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+out, offsets = bytearray(b"%PDF-1.4\n"), []
+for number in sorted(objs):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n%s\nendobj\n" % (number, objs[number])
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "wb").write(out)
+PY
+    start ./quarvel "$scratch/widths.pdf"
+    eventually gui_thread_busy || fail "the program never began to read"
+    sleep 2
     ;;
   asking | choosing)
     # A dialog runs an event loop of its own on top of the window's.
