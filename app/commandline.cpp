@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "filename.h"
+#include "quotedname.h"
 #include "toolkitoptions.h"
 
 #include <wx/intl.h>
@@ -86,7 +88,8 @@ int AnswerCommandLine(const CommandLine& commandLine)
 {
     switch (commandLine.request) {
     case CommandLine::Request::UnknownOption:
-        PrintForUser(wxString::Format(_("quarvel: unknown option '%s'"), commandLine.unknownOption)
+        PrintForUser(wxString::Format(_("quarvel: unknown option '%s'"),
+                                      QuotedName(ArgumentBytes(commandLine.unknownOption)))
                   + "\n" + UsageText(),
               stderr);
         return 2;

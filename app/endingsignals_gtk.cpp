@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 // How soon `end` is asked again when it could not end the program yet.
 constexpr guint kRetryMilliseconds = 100;
 
@@ -41,6 +41,13 @@ extern "C" void OnEndingSignal(int)
     const ssize_t written = write(g_wakeUpWrite, &byte, 1);
     static_cast<void>(written);
     errno = savedErrno;
+}
+
+// SIGQUIT's default would dump the process's core: the status alone, as the
+// default of the other three gives it.
+extern "C" void EndOnQuit(int)
+{
+    _exit(128 + SIGQUIT);
 }
 
 gboolean TryToEnd(gpointer)
@@ -105,6 +112,17 @@ EndingSignals::~EndingSignals()
     g_watch = 0;
     delete g_end;
     g_end = nullptr;
+}
+
+void EndingSignals::EndOnEarlyQuit()
+{
+    struct sigaction current = {};
+    if (sigaction(SIGQUIT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = EndOnQuit;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGQUIT, &action, nullptr);
 }
 
 bool EndingSignals::Came()

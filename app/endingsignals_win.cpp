@@ -4,6 +4,8 @@ EndingSignals::EndingSignals(std::function<bool()>) {}
 
 EndingSignals::~EndingSignals() = default;
 
+void EndingSignals::EndOnEarlyQuit() {}
+
 bool EndingSignals::Came()
 {
     return false;

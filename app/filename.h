@@ -15,3 +15,8 @@ std::string FileNameBytes(const wxString& path);
 // reads file names; under Windows the argument, which the system hands over
 // in UTF-16, is the name itself.
 wxString FileNameFromArgument(const wxString& argument);
+
+// The bytes of a command-line argument as the system gave it: under Linux
+// turned back from CommandLineConv's decoding, under Windows, whose
+// arguments are UTF-16, in UTF-8.
+std::string ArgumentBytes(const wxString& argument);

@@ -13,3 +13,9 @@ wxString FileNameFromArgument(const wxString& argument)
 {
     return wxString(argument.mb_str(CommandLineConv()), *wxConvFileName);
 }
+
+std::string ArgumentBytes(const wxString& argument)
+{
+    const wxScopedCharBuffer bytes = argument.mb_str(CommandLineConv());
+    return std::string(bytes.data(), bytes.length());
+}

@@ -9,3 +9,8 @@ wxString FileNameFromArgument(const wxString& argument)
 {
     return argument;
 }
+
+std::string ArgumentBytes(const wxString& argument)
+{
+    return std::string(argument.utf8_str());
+}

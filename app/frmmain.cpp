@@ -3,6 +3,7 @@
 #include "aboutbox.h"
 #include "busywindow.h"
 #include "chosenpath.h"
+#include "commandline.h"
 #include "cutnote.h"
 #include "documentfailure.h"
 #include "documentview.h"
@@ -163,7 +164,7 @@ wxIcon frmMain::GetIconResource(const wxString& name)
     wxString problem;
     const wxIcon icon = ReadIconFile(BesideProgramFile(name), problem);
     if (!icon.IsOk() && !m_iconProblemTold) {
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(problem.mb_str()));
+        PrintForUser(problem + "\n", stderr);
         m_iconProblemTold = true;
     }
     return icon;
@@ -171,10 +172,10 @@ wxIcon frmMain::GetIconResource(const wxString& name)
 
 void frmMain::ParseTextFromFile(const wxString& path)
 {
-    ShowExtractedText(path, /*isFile=*/true, /*name=*/path);
+    ShowExtractedText(path, /*isFile=*/true, /*name=*/FileNameBytes(path));
 }
 
-void frmMain::ParseTextFromFileWhenShown(const wxString& path, const wxString& name)
+void frmMain::ParseTextFromFileWhenShown(const wxString& path, const std::string& name)
 {
     m_documentWhenShown = path;
     m_documentWhenShownIsFile = true;
@@ -186,7 +187,7 @@ void frmMain::ParseTextWhenShown(const wxString& url)
 {
     m_documentWhenShown = url;
     m_documentWhenShownIsFile = false;
-    m_documentWhenShownName = url;
+    m_documentWhenShownName = ArgumentBytes(url);
     Bind(wxEVT_PAINT, &frmMain::OnFirstPaint, this);
 }
 
@@ -203,7 +204,7 @@ void frmMain::OnFirstPaint(wxPaintEvent& event)
     });
 }
 
-void frmMain::ShowExtractedText(const wxString& source, bool isFile, const wxString& name)
+void frmMain::ShowExtractedText(const wxString& source, bool isFile, const std::string& name)
 {
     // On the display before the GUI thread stops answering for the length
     // of the extraction.
@@ -216,7 +217,7 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile, const wxStr
     if (length < 0) {
         // A cancelled URL prompt names no document.
         if (!source.empty())
-            TellDocumentFailure(name, isFile ? source : wxString(), m_tika->WasStopped());
+            TellDocumentFailure(name, m_tika->LastFailure());
         return;
     }
 
@@ -255,7 +256,7 @@ void frmMain::OnMenuitemOpenUrlClick(wxCommandEvent&)
     const wxString url = PromptForText("URL", "URL", _("http://"), /*parent=*/nullptr,
                                        wxDefaultCoord, wxDefaultCoord, /*centre=*/true);
     RepaintAfterDialog(this);
-    ShowExtractedText(url, /*isFile=*/false, /*name=*/url);
+    ShowExtractedText(url, /*isFile=*/false, /*name=*/std::string(url.utf8_str()));
 }
 
 void frmMain::OnMenuitemCloseClick(wxCommandEvent&)

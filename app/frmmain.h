@@ -8,6 +8,7 @@
 #include <wx/icon.h>
 
 #include <memory>
+#include <string>
 
 class DocumentView;
 class EndingSignals;
@@ -56,11 +57,11 @@ public:
 
     // The same, once the window has been painted on the screen: the user
     // sees the window, not nothing, while the document is read. `name` is
-    // the file as the user named it, for standard error when it cannot be
-    // read.
-    void ParseTextFromFileWhenShown(const wxString& path, const wxString& name);
+    // the file as the user named it, in the bytes the command line gave,
+    // for standard error when it cannot be read.
+    void ParseTextFromFileWhenShown(const wxString& path, const std::string& name);
     // The text of a URL once the window has been painted, as File, Open URL
-    // shows it: the title stays.
+    // shows it: the title stays. `url` is a command-line argument.
     void ParseTextWhenShown(const wxString& url);
 
     // Files dropped on the text view count as dropped on the window.
@@ -86,8 +87,9 @@ private:
     // the title before the text is shown; otherwise it is a URL and the
     // title stays. A text cut at the engine's limit ends in a line that says
     // so. When the extraction fails, nothing changes, and standard error
-    // names the document as the user named it (`name`) and says why.
-    void ShowExtractedText(const wxString& source, bool isFile, const wxString& name);
+    // names the document as the user named it (`name`, its bytes) and says
+    // why.
+    void ShowExtractedText(const wxString& source, bool isFile, const std::string& name);
 
     Tika* m_tika;
     // Taken from the Java VM once it runs; released before the VM is destroyed.
@@ -100,7 +102,7 @@ private:
     // or a URL.
     wxString m_documentWhenShown;
     bool m_documentWhenShownIsFile = true;
-    wxString m_documentWhenShownName;
+    std::string m_documentWhenShownName;
     // The folder of the file shown last, where Open File starts; empty
     // before any.
     wxString m_documentFolder;

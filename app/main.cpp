@@ -6,6 +6,7 @@
 // "--help" and "--version" are answered here, before the toolkit opens the
 // display and before the Java VM starts.
 #include "commandline.h"
+#include "endingsignals.h"
 #include "quarvelapp.h"
 #include "tika.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     }
 
     LeaveOutOpenGl();
+    EndingSignals::EndOnEarlyQuit();
     // The Java VM and Tika's classes are made on a thread of their own while
     // the toolkit starts. The process's locale is changed by one thread at a
     // time, never while another reads it: creating the VM sets it (and the

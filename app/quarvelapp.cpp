@@ -79,7 +79,7 @@ bool QuarvelApp::OnInit()
         wxFileName document(name);
         if (!document.IsAbsolute())
             document.MakeAbsolute();
-        window->ParseTextFromFileWhenShown(document.GetFullPath(), /*name=*/argument);
+        window->ParseTextFromFileWhenShown(document.GetFullPath(), /*name=*/ArgumentBytes(argument));
     }
     return true;
 }

@@ -66,6 +66,21 @@ bool CallStaticVoid(JNIEnv* env, const char* className, const char* name, const 
     return !Raised(env);
 }
 
+// Calls the void method `name` of `object`, as its class has it; false when
+// the method is not there or the call raised.
+template <typename... Args>
+bool CallVoid(JNIEnv* env, jobject object, const char* name, const char* signature, Args... args)
+{
+    jclass type = env->GetObjectClass(object);
+    if (Failed(env, type))
+        return false;
+    jmethodID method = env->GetMethodID(type, name, signature);
+    if (Failed(env, method))
+        return false;
+    env->CallVoidMethod(object, method, args...);
+    return !Raised(env);
+}
+
 // Makes an object of the class `className` with its constructor of
 // `signature`; null when either is not there or the constructor raised.
 template <typename... Args>

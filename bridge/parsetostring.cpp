@@ -37,6 +37,34 @@ private:
     jmethodID m_close;
 };
 
+// Whether `thrown`, or one of its causes, is an OutOfMemoryError. The
+// collection that came before the error has freed what the parse held.
+bool IsOutOfHeap(JNIEnv* env, jthrowable thrown)
+{
+    // A parser that wraps what it caught does so a few times at most.
+    constexpr int kMostCauses = 16;
+    LocalFrame frame(env, 2 * kMostCauses + 8);
+    if (!frame.IsPushed())
+        return false;
+    jclass outOfMemory = env->FindClass("java/lang/OutOfMemoryError");
+    if (Failed(env, outOfMemory))
+        return false;
+    jclass throwable = env->FindClass("java/lang/Throwable");
+    if (Failed(env, throwable))
+        return false;
+    jmethodID getCause = env->GetMethodID(throwable, "getCause", "()Ljava/lang/Throwable;");
+    if (Failed(env, getCause))
+        return false;
+    for (int i = 0; i < kMostCauses && thrown != nullptr; ++i) {
+        if (env->IsInstanceOf(thrown, outOfMemory))
+            return true;
+        thrown = static_cast<jthrowable>(env->CallObjectMethod(thrown, getCause));
+        if (Raised(env))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 ParseToString::ParseToString(JNIEnv* env)
@@ -117,6 +145,7 @@ jstring ParseToString::Parse(jobject tika, jobject url, const char* resourceName
 {
     JNIEnv* env = m_env;
     *cut = false;
+    m_outOfHeap = false;
     if (!m_ready)
         return nullptr;
 
@@ -172,8 +201,10 @@ jstring ParseToString::Parse(jobject tika, jobject url, const char* resourceName
     // the text has reached the limit (Tika's zip bomb guard, which counts
     // the white space past it too) fails past the text that is kept: that
     // text is whole, and cut there.
-    if (thrown != nullptr && !limit.IsCut() && !limit.IsReached())
+    if (thrown != nullptr && !limit.IsCut() && !limit.IsReached()) {
+        m_outOfHeap = IsOutOfHeap(env, thrown);
         return nullptr;
+    }
     *cut = limit.IsCut() || thrown != nullptr;
 
     auto text = static_cast<jstring>(env->CallObjectMethod(writeOut, m_toString));

@@ -44,10 +44,15 @@ public:
     // the references made here.
     jstring Parse(jobject tika, jobject url, const char* resourceName, jint maxLength, bool* cut);
 
+    // Whether the last Parse() failed for want of heap: what the parser
+    // threw is an OutOfMemoryError, or was caused by one.
+    bool RanOutOfHeap() const { return m_outOfHeap; }
+
 private:
     JNIEnv* m_env;
     TextLimit m_limit;
     bool m_ready = false;
+    bool m_outOfHeap = false;
     GlobalRef<jclass> m_tikaClass;
     jmethodID m_getParser = nullptr;
     GlobalRef<jclass> m_parserClass;

@@ -28,6 +28,50 @@ constexpr std::chrono::milliseconds kTempFolderCountedEvery{100};
 
 const char kArchiveName[] = QUARVEL_TIKA_ARCHIVE_NAME;
 
+// What the guard's watches are told apart by, beside the time running out.
+constexpr int kTempBudgetPassed = Deadline::kTimeRanOut + 1;
+constexpr int kStopAsked = Deadline::kTimeRanOut + 2;
+
+Tika::Failure StopFailure(int cause)
+{
+    switch (cause) {
+    case kTempBudgetPassed:
+        return Tika::Failure::TempBudget;
+    case kStopAsked:
+        return Tika::Failure::Ending;
+    default:
+        return Tika::Failure::Deadline;
+    }
+}
+
+Tika::Failure FileFailure(DocumentFile::State state)
+{
+    switch (state) {
+    case DocumentFile::State::Missing:
+        return Tika::Failure::NoSuchFile;
+    case DocumentFile::State::NotRegular:
+        return Tika::Failure::NotRegularFile;
+    case DocumentFile::State::Unreadable:
+        return Tika::Failure::CannotRead;
+    default:
+        return Tika::Failure::Unreadable;
+    }
+}
+
+Tika::Failure RefusalFailure(Refusal refusal, const DocumentFile* opened)
+{
+    switch (refusal) {
+    case Refusal::File:
+        return opened != nullptr ? FileFailure(opened->GetState()) : Tika::Failure::Unreadable;
+    case Refusal::NotLocal:
+        return Tika::Failure::NotLocal;
+    case Refusal::BadPath:
+        return Tika::Failure::NoSuchFile;
+    default:
+        return Tika::Failure::Unreadable;
+    }
+}
+
 // The heap's budget of the VM that the next start makes.
 std::atomic<unsigned> g_heapBudgetMegabytes{Tika::kHeapBudgetMegabytes};
 
@@ -78,7 +122,7 @@ Tika::Tika()
         // A folder that no watch guards is not used: the watch is refused
         // only once an extraction has run, and none has.
         if (!m_deadline->AddWatch([folder] { return folder->IsOverBudget(); },
-                                  kTempFolderCountedEvery))
+                                  kTempFolderCountedEvery, kTempBudgetPassed))
             env = nullptr;
     }
     if (env == nullptr) {
@@ -140,7 +184,7 @@ void Tika::SetMaxTextCharacters(int characters)
 
 int Tika::StopWhen(std::function<bool()> stop)
 {
-    if (m_deadline == nullptr || !m_deadline->AddWatch(std::move(stop), kStopTestInterval))
+    if (m_deadline == nullptr || !m_deadline->AddWatch(std::move(stop), kStopTestInterval, kStopAsked))
         return -1;
     return 0;
 }
@@ -172,7 +216,8 @@ int Tika::ParseText(const char* url, char** text)
 
 int Tika::ParseText(const char* url, const char* resourceName, Route route, char** text)
 {
-    m_stopped = false;
+    // Tika's own failures (and the VM's) are the rest.
+    m_failure = Failure::Unreadable;
     if (!isExistJRE())
         return -1;
     // Tika's classes and the VM's tuning, which the start's thread goes on
@@ -183,14 +228,19 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
         return -1;
 
     jobject urlObject = NewUrl(env, url);
-    if (urlObject == nullptr)
+    if (urlObject == nullptr) {
+        m_failure = Failure::NotUrl;
         return -1;
+    }
     std::unique_ptr<DocumentFile> opened;
     if (route == Route::Gate) {
         bool isOpened = false;
         std::string checkedUrl;
-        if (!IsFetchable(env, urlObject, &opened, &isOpened, &checkedUrl))
+        Refusal refusal = Refusal::None;
+        if (!IsFetchable(env, urlObject, &opened, &isOpened, &checkedUrl, &refusal)) {
+            m_failure = RefusalFailure(refusal, opened.get());
             return -1;
+        }
         // What is read is the file that was checked: Java would open the
         // path again, and find there whatever has taken the file's place
         // meanwhile. A file's URL then ends in a number, so Tika is given its
@@ -217,9 +267,14 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
     m_deadline->Arm();
     bool cut = false;
     jstring result = m_parse->Parse(tika, urlObject, resourceName, m_maxTextCharacters, &cut);
-    m_stopped = m_deadline->Disarm();
-    if (result == nullptr)
+    const int stop = m_deadline->Disarm();
+    if (result == nullptr) {
+        if (stop != Deadline::kNotStopped)
+            m_failure = StopFailure(stop);
+        else if (m_parse->RanOutOfHeap())
+            m_failure = Failure::HeapBudget;
         return -1;
+    }
 
     const StringUTFChars chars(env, result);
     if (chars.Chars() == nullptr)
@@ -234,14 +289,17 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
         return -1;
     *text = buffer;
     m_textCut = cut;
+    m_failure = Failure::None;
     return static_cast<int>(length);
 }
 
 int Tika::ParseTextFromFile(const char* path, char** text)
 {
     const DocumentFile file(path);
-    if (!file.IsRegular())
+    if (!file.IsRegular()) {
+        m_failure = FileFailure(file.GetState());
         return -1;
+    }
     // The file is read through the URL of its open descriptor: the very file
     // checked here, which the gate need not open and check again. No file
     // URL spells a path that is not UTF-8, but that one does. It does not
@@ -250,10 +308,11 @@ int Tika::ParseTextFromFile(const char* path, char** text)
     const std::string opened = file.DescriptorUrl();
     if (!opened.empty())
         return ParseText(opened.c_str(), file.Name().c_str(), Route::CheckedFile, text);
-    if (!IsUtf8(path))
-        return -1;
+    // A file whose path no file URL of the buffer's length spells is not read.
     char url[kFileUrlBufferBytes];
-    if (ComposeFileUrl(path, url, sizeof url) < 0)
+    if (!IsUtf8(path) || ComposeFileUrl(path, url, sizeof url) < 0) {
+        m_failure = Failure::CannotRead;
         return -1;
+    }
     return ParseText(url, text);
 }

@@ -1,6 +1,7 @@
 #include "warmup.h"
 
 #include "attachedthread.h"
+#include "guard/deadline.h"
 #include "jnicheck.h"
 #include "parsetostring.h"
 #include "vm/vmsettings.h"
@@ -56,7 +57,7 @@ void TuneAndLoadParsers(JavaVM* vm)
                                 /*contextLoader=*/true);
     if (thread.Env() == nullptr)
         return;
-    TuneRunningVm(thread.Env());
+    TuneRunningVm(thread.Env(), Deadline::kStopMessage);
     LoadParsers(thread.Env());
 }
 

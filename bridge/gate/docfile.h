@@ -16,8 +16,17 @@ public:
     DocumentFile(const DocumentFile&) = delete;
     DocumentFile& operator=(const DocumentFile&) = delete;
 
+    // What the file system said of the path.
+    enum class State
+    {
+        Regular,    // a regular file, opened for reading
+        Missing,    // no such file (or no path that could name one)
+        NotRegular, // a folder, a FIFO, a device, a socket
+        Unreadable, // there, but it could not be opened for reading
+    };
+    State GetState() const { return m_state; }
     // Whether the path names a regular file that could be opened for reading.
-    bool IsRegular() const { return m_regular; }
+    bool IsRegular() const { return m_state == State::Regular; }
 
     // A file URL naming the opened file itself, by its descriptor, valid
     // while this object lives; empty where the platform has none. Opened,
@@ -36,5 +45,5 @@ public:
 private:
     std::intptr_t m_handle;
     std::string m_name;
-    bool m_regular = false;
+    State m_state = State::Missing;
 };

@@ -1,5 +1,6 @@
 #include "docfile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,28 @@ DocumentFile::DocumentFile(const std::string& path)
     const std::size_t slash = path.rfind('/');
     m_name = slash == std::string::npos ? path : path.substr(slash + 1);
     m_handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_handle < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            m_state = State::Missing;
+            break;
+        case ENXIO: // a socket, or a device without its driver
+        case ENODEV:
+            m_state = State::NotRegular;
+            break;
+        default:
+            m_state = State::Unreadable;
+        }
+        return;
+    }
     struct stat st;
-    m_regular = m_handle >= 0 && fstat(int(m_handle), &st) == 0 && S_ISREG(st.st_mode);
+    if (fstat(int(m_handle), &st) != 0)
+        m_state = State::Unreadable;
+    else
+        m_state = S_ISREG(st.st_mode) ? State::Regular : State::NotRegular;
 }
 
 DocumentFile::~DocumentFile()

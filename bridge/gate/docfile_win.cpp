@@ -23,19 +23,34 @@ DocumentFile::DocumentFile(const std::string& path)
 {
     m_name = path.substr(path.find_last_of("/\\") + 1);
     const std::wstring wide = Widen(path);
-    if (wide.empty())
+    if (wide.empty()) {
+        m_state = State::Missing;
         return;
+    }
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open; a pipe
     // or a device opens, or fails, at once and is told apart by its type.
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            m_state = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
+                ? State::Unreadable
+                : State::Missing;
+        else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            m_state = State::NotRegular;
+        else
+            m_state = State::Unreadable;
         return;
+    }
     m_handle = reinterpret_cast<std::intptr_t>(file);
     BY_HANDLE_FILE_INFORMATION info;
-    m_regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    m_state = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)
+            && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+        ? State::Regular
+        : State::NotRegular;
 }
 
 DocumentFile::~DocumentFile()

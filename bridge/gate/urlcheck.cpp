@@ -23,8 +23,9 @@ bool GetUrlPart(JNIEnv* env, jobject url, const char* getter, std::string* out)
 }
 
 bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool inJar,
-           std::string* checkedUrl)
+           std::string* checkedUrl, Refusal* why)
 {
+    *why = Refusal::Fault;
     std::string protocol;
     if (!GetUrlPart(env, url, "getProtocol", &protocol))
         return false;
@@ -40,7 +41,11 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
         if (separator == std::string::npos)
             return false;
         jobject archive = NewUrl(env, file.substr(0, separator).c_str());
-        if (archive == nullptr || !Check(env, archive, opened, /*inJar=*/true, checkedUrl))
+        if (archive == nullptr) {
+            *why = Refusal::NotLocal;
+            return false;
+        }
+        if (!Check(env, archive, opened, /*inJar=*/true, checkedUrl, why))
             return false;
         // The same entry, of the archive that was checked.
         std::string ref;
@@ -50,6 +55,7 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
             *checkedUrl = "jar:" + *checkedUrl + file.substr(separator) + (ref.empty() ? "" : "#" + ref);
         return true;
     }
+    *why = Refusal::NotLocal;
     if (protocol != "file")
         return !inJar;
 
@@ -57,11 +63,13 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
     // tries by FTP, which the network timeouts bound. On Windows it first
     // opens the share "\\host\...", which can block in the kernel for good.
     std::string host;
+    *why = Refusal::Fault;
     if (!GetUrlPart(env, url, "getHost", &host))
         return false;
     std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     if (!host.empty() && host != "~" && host != "localhost") {
+        *why = Refusal::NotLocal;
 #ifdef _WIN32
         return false;
 #else
@@ -73,12 +81,18 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
     // and the query: "file:/tmp/x?a" is the archive "/tmp/x?a".
     std::string path;
     std::string decoded;
-    if (!GetUrlPart(env, url, inJar ? "getFile" : "getPath", &path)
-        || !DecodeUrlPath(path, &decoded))
+    if (!GetUrlPart(env, url, inJar ? "getFile" : "getPath", &path))
         return false;
+    if (!DecodeUrlPath(path, &decoded)) {
+        *why = Refusal::BadPath;
+        return false;
+    }
     *opened = std::make_unique<DocumentFile>(DocumentFile::PathOfUrlPath(decoded));
-    if (!(*opened)->IsRegular())
+    if (!(*opened)->IsRegular()) {
+        *why = Refusal::File;
         return false;
+    }
+    *why = Refusal::None;
     *checkedUrl = (*opened)->DescriptorUrl();
     return true;
 }
@@ -86,12 +100,14 @@ bool Check(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened, bool
 } // namespace
 
 bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened,
-                 bool* isOpened, std::string* checkedUrl)
+                 bool* isOpened, std::string* checkedUrl, Refusal* why)
 {
     LocalFrame frame(env, 16);
     checkedUrl->clear();
-    if (!frame.IsPushed() || !Check(env, url, opened, /*inJar=*/false, checkedUrl))
+    *why = Refusal::Fault;
+    if (!frame.IsPushed() || !Check(env, url, opened, /*inJar=*/false, checkedUrl, why))
         return false;
+    *why = Refusal::None;
     // A jar URL's file is its archive.
     std::string protocol;
     *isOpened = *opened != nullptr && GetUrlPart(env, url, "getProtocol", &protocol)

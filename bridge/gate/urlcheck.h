@@ -10,6 +10,19 @@
 #include <memory>
 #include <string>
 
+// Why a URL is not fetched.
+enum class Refusal
+{
+    None,
+    File,     // a local file (or a jar URL's archive) that is not a readable
+              // regular file: *opened says what the file system said of it
+    NotLocal, // a jar URL whose archive is not a local file; on Windows a file
+              // URL that names another machine
+    BadPath,  // a file URL whose path names no file (an escape that decodes to
+              // no byte, or to NUL)
+    Fault,    // Java failed to answer about the URL
+};
+
 // Whether `url` may be fetched:
 // - a file URL on this host must name a regular file (see DocumentFile);
 //   that file is opened into *opened, to be kept open while it is read, and
@@ -24,6 +37,6 @@
 //   is;
 // - on Windows, a file URL must name this host: another is a share.
 // Everything else is left to the network timeouts and the deadline.
-// Leaves no exception pending.
+// When it may not, *why says why. Leaves no exception pending.
 bool IsFetchable(JNIEnv* env, jobject url, std::unique_ptr<DocumentFile>* opened,
-                 bool* isOpened, std::string* checkedUrl);
+                 bool* isOpened, std::string* checkedUrl, Refusal* why);

@@ -64,7 +64,7 @@ bool Deadline::MakeGuardRefs(JNIEnv* env)
     jobject thread = CurrentJavaThread(env);
     if (thread == nullptr)
         return false;
-    jstring message = env->NewStringUTF("extraction deadline passed");
+    jstring message = env->NewStringUTF(kStopMessage);
     if (Failed(env, message))
         return false;
     jobject error = NewJavaObject(env, "java/lang/Error", "(Ljava/lang/String;)V", message);
@@ -104,12 +104,13 @@ void Deadline::SetWallClockBound(std::chrono::milliseconds wallClockBound)
     m_wallClockBound = wallClockBound;
 }
 
-bool Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every)
+bool Deadline::AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every,
+                        int cause)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_armings > 0)
         return false;
-    m_watches.push_back({std::move(exceeded), every, {}});
+    m_watches.push_back({std::move(exceeded), every, cause, {}});
     return true;
 }
 
@@ -131,18 +132,20 @@ void Deadline::Arm()
     m_changed.notify_all();
 }
 
-bool Deadline::Disarm()
+int Deadline::Disarm()
 {
     bool fired;
+    int cause;
     {
         // The guard stops the thread only while holding the lock, so once it
         // is released here no new stop can start.
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_arm.phase = Phase::Disarmed;
         fired = m_arm.everStopped;
+        cause = m_arm.cause;
     }
     if (!fired)
-        return false;
+        return kNotStopped;
     // A stop that arrived while the thread ran native code waits for its next
     // call into Java, which it replaces with the Error; Thread.interrupted()
     // is that call, and it also clears the interrupt each stop sets.
@@ -151,7 +154,7 @@ bool Deadline::Disarm()
         if (!Raised(m_env))
             break;
     }
-    return true;
+    return cause;
 }
 
 void Deadline::Guard()
@@ -184,11 +187,18 @@ void Deadline::Guard()
         const auto now = Clock::now();
         std::chrono::nanoseconds soonestUp{0};
         const bool counting = m_arm.phase == Phase::Counting || m_arm.phase == Phase::Stopped;
-        const bool due = counting && (TimeIsUp(now, &soonestUp) || WatchSaysStop(lock));
+        int cause = kNotStopped;
+        if (counting)
+            cause = TimeIsUp(now, &soonestUp) ? kTimeRanOut : WatchSaysStop(lock);
+        const bool due = cause != kNotStopped;
         if (m_arm.phase == Phase::Disarmed || m_quit)
             continue; // disarmed while the watch ran
-        if (due)
+        if (due) {
+            // A stop made again, once caught, keeps the cause of the first.
+            if (m_arm.cause == kNotStopped)
+                m_arm.cause = cause;
             m_arm.phase = Phase::StopWanted;
+        }
         if (counting && !due)
             m_changed.wait_until(lock, NextWake(now, soonestUp));
         else if (now < m_arm.retryAt || !StopWhereSafe(now))
@@ -276,9 +286,10 @@ bool Deadline::StopWhereSafe(Clock::time_point now)
 }
 
 // Runs the watches that are due, without the lock, so that Arm() and
-// Disarm() never wait for them. Watches are only added before the first
-// Arm(), so the list stays as it is meanwhile.
-bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
+// Disarm() never wait for them, and gives the cause of the first that asks
+// for a stop. Watches are only added before the first Arm(), so the list
+// stays as it is meanwhile.
+int Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
 {
     const unsigned arming = m_armings;
     for (Watch& watch : m_watches) {
@@ -288,12 +299,12 @@ bool Deadline::WatchSaysStop(std::unique_lock<std::mutex>& lock)
         const bool exceeded = watch.exceeded();
         lock.lock();
         if (arming != m_armings)
-            return false; // what it measured belongs to an extraction now over
+            return kNotStopped; // what it measured belongs to an extraction now over
         watch.next = std::chrono::steady_clock::now() + watch.every;
         if (exceeded)
-            return true;
+            return watch.cause;
     }
-    return false;
+    return kNotStopped;
 }
 
 Deadline::Clock::time_point Deadline::NextWake(Clock::time_point now,

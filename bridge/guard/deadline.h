@@ -49,19 +49,33 @@ public:
     // Starts counting. Call with no exception pending.
     void Arm();
 
+    // The message of the Error that stops an extraction. Some parsers catch
+    // it, log it and go on (until they are stopped again): no log line may
+    // hold it.
+    static constexpr char kStopMessage[] = "extraction stopped by its guard";
+
+    // What Disarm() says of an armed extraction: that it was not stopped,
+    // that it was stopped when its time ran out, or else the cause that the
+    // watch which asked for the stop was given with (AddWatch).
+    static constexpr int kNotStopped = 0;
+    static constexpr int kTimeRanOut = 1;
+
     // Gives the guard one more test to make every `every` while a deadline is
     // armed: when it gives true, the extraction is stopped as at its deadline
-    // (as soon as that is safe). It runs on the guard thread with no lock
-    // held, and must not call into the VM. The guard walks the watches
-    // without the lock, so they are given before the first Arm(): one given
-    // later is refused, and this gives false.
-    [[nodiscard]] bool AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every);
+    // (as soon as that is safe), and Disarm() gives `cause` (above
+    // kTimeRanOut), unless something else asked for a stop first. It runs on
+    // the guard thread with no lock held, and must not call into the VM. The
+    // guard walks the watches without the lock, so they are given before the
+    // first Arm(): one given later is refused, and this gives false.
+    [[nodiscard]] bool AddWatch(std::function<bool()> exceeded, std::chrono::milliseconds every,
+                                int cause);
 
-    // Stops counting. When the time ran out, any stop still on its way to the
-    // guarded thread is taken and cleared here, with the interrupt it sets,
-    // so that nothing of it reaches the next call into Java. Call with no
-    // exception pending. Gives whether the time ran out.
-    bool Disarm();
+    // Stops counting. When the extraction was stopped, any stop still on its
+    // way to the guarded thread is taken and cleared here, with the interrupt
+    // it sets, so that nothing of it reaches the next call into Java. Call
+    // with no exception pending. Gives kNotStopped, kTimeRanOut or the cause
+    // of the watch that stopped it: whichever asked first.
+    int Disarm();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -82,6 +96,7 @@ private:
     {
         Phase phase = Phase::Disarmed;
         bool everStopped = false; // a stop was made in this arming
+        int cause = kNotStopped;  // what first asked for a stop
         Clock::time_point armedAt;
         std::chrono::nanoseconds cpuAtArm{0};    // the thread's CPU time when armed
         std::chrono::nanoseconds onCpuAtArm{0};  // its time running or ready, when armed
@@ -92,7 +107,7 @@ private:
     };
 
     void Guard();
-    bool WatchSaysStop(std::unique_lock<std::mutex>& lock);
+    int WatchSaysStop(std::unique_lock<std::mutex>& lock);
     bool TimeIsUp(Clock::time_point now, std::chrono::nanoseconds* soonestUp);
     bool StopWhereSafe(Clock::time_point now);
     std::chrono::nanoseconds CpuTime(Clock::time_point armedAt);
@@ -121,6 +136,7 @@ private:
     {
         std::function<bool()> exceeded;
         std::chrono::milliseconds every;
+        int cause;
         Clock::time_point next;
     };
     std::vector<Watch> m_watches;

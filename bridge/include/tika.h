@@ -129,16 +129,31 @@ public:
     // characters past the limit is not read to its end, and the text counts
     // as cut there.
     bool IsTextCut() const { return m_textCut; }
-    // Whether the last extraction was stopped before its end (it gave -1):
-    // at its deadline, or by one of its watches (StopWhen, the temporary
-    // folder's budget).
-    bool WasStopped() const { return m_stopped; }
+    // Why an extraction gave -1.
+    enum class Failure
+    {
+        None,           // it did not fail
+        NoSuchFile,     // a local file (or a jar URL's archive) that is not there
+        NotRegularFile, // a folder, a FIFO, a device: anything but a regular file
+        CannotRead,     // a file that is there but could not be opened for reading
+        NotUrl,         // a text that java.net.URL does not take (the empty one included)
+        NotLocal,       // a jar URL whose archive is not a local file; on Windows a
+                        // file URL that names another machine
+        Deadline,       // stopped at its deadline
+        TempBudget,     // stopped when its temporary files passed their budget
+        HeapBudget,     // it needed more heap than the VM may take (kHeapBudgetMegabytes)
+        Ending,         // stopped because StopWhen's test said so: the program is ending
+        Unreadable,     // Apache Tika could not read it (or no Java VM runs)
+    };
+    // Why the last extraction failed, or Failure::None when it gave its text.
+    Failure LastFailure() const { return m_failure; }
 
 
     // How often `StopWhen`'s test is made while an extraction runs.
     static constexpr std::chrono::milliseconds kStopTestInterval{100};
     // Stops every extraction, as at its deadline, as soon as `stop` gives
-    // true: for a program that must end while one holds its thread. `stop`
+    // true: for a program that must end while one holds its thread. Such an
+    // extraction fails with Failure::Ending. `stop`
     // is called every kStopTestInterval while an extraction runs, on a
     // thread of the engine's own; it must not call into the VM. Gives 0, or
     // -1 when the engine is unavailable or has begun extracting: it is given
@@ -158,14 +173,15 @@ public:
     // count; the caller releases it with delete[]. A text longer than
     // GetMaxTextCharacters() gives its first characters, and IsTextCut()
     // says so. Gives -1 on any other failure
-    // and leaves *text alone. Failures include an extraction that outlives
+    // and leaves *text alone; LastFailure() then says why. Failures include an extraction that outlives
     // the deadline, a file URL on this host that names anything but a
     // regular file, and a jar URL whose archive is not a local file.
     [[nodiscard]] int ParseText(const char* url, char** text);
 
     // The same for the local file at `path`: the file's name as the file
     // system spells it (normally UTF-8, but any bytes on Linux). Anything
-    // but a regular file gives -1 without being read. A file whose own name
+    // but a regular file gives -1 without being read, and LastFailure()
+    // says what the file system said of it. A file whose own name
     // is not UTF-8 is read through its descriptor, and its type detected by
     // its name with each malformed byte as U+FFFD, as Java decodes it.
     [[nodiscard]] int ParseTextFromFile(const char* path, char** text);
@@ -191,6 +207,6 @@ private:
     std::unique_ptr<ParseToString> m_parse;
     int m_maxTextCharacters = kMaxTextCharacters;
     bool m_textCut = false;
-    bool m_stopped = false;
+    Failure m_failure = Failure::None;
 
 };

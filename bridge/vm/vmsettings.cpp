@@ -98,13 +98,28 @@ namespace {
 // needs (no Tika archive, a runtime without HotSpot's flags) it is skipped,
 // silently, and the engine works as it would without it.
 //
+// Has `appender` leave out every event whose message holds `unlogged`
+// (log4j's StringMatchFilter, told not to accept on a match). Gives whether
+// it could.
+bool KeepOffAppender(JNIEnv* env, jobject appender, const char* unlogged)
+{
+    jobject filter = NewJavaObject(env, "org/apache/log4j/varia/StringMatchFilter", "()V");
+    if (filter == nullptr)
+        return false;
+    jstring match = env->NewStringUTF(unlogged);
+    return !Failed(env, match)
+        && CallVoid(env, filter, "setStringToMatch", "(Ljava/lang/String;)V", match)
+        && CallVoid(env, filter, "setAcceptOnMatch", "(Z)V", JNI_FALSE)
+        && CallVoid(env, appender, "addFilter", "(Lorg/apache/log4j/spi/Filter;)V", filter);
+}
+
 // Tika's PDF parser logs through log4j, which nothing configures inside our
 // VM: its root logger stays at DEBUG, so the parser builds a debug message
 // for every token of every page only to throw it away (doubling the time a
 // typeset PDF takes), and log4j complains on standard error that it has no
 // appender. The root logger gets the level WARN and an appender on standard
-// error.
-void SetLog4jRootLevel(JNIEnv* env)
+// error, which leaves out every message that holds `unlogged`.
+void SetLog4jRootLevel(JNIEnv* env, const char* unlogged)
 {
     LocalFrame frame(env, 16);
     if (!frame.IsPushed())
@@ -146,6 +161,8 @@ void SetLog4jRootLevel(JNIEnv* env)
     jobject appender = NewJavaObject(env, "org/apache/log4j/ConsoleAppender",
                                      "(Lorg/apache/log4j/Layout;Ljava/lang/String;)V", layout, target);
     if (appender == nullptr)
+        return;
+    if (!KeepOffAppender(env, appender, unlogged))
         return;
     jmethodID addAppender =
         env->GetMethodID(loggerClass, "addAppender", "(Lorg/apache/log4j/Appender;)V");
@@ -207,9 +224,9 @@ void SetIdleHeapFlags(JNIEnv* env)
 
 } // namespace
 
-void TuneRunningVm(JNIEnv* env)
+void TuneRunningVm(JNIEnv* env, const char* unlogged)
 {
-    SetLog4jRootLevel(env);
+    SetLog4jRootLevel(env, unlogged);
     SetIdleHeapFlags(env);
 }
 

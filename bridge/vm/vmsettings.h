@@ -15,6 +15,8 @@
 [[nodiscard]] bool SetSafeProperties(JNIEnv* env, std::chrono::milliseconds networkWait);
 
 // Quietens the Tika archive's logging and lets the heap shrink while the
-// program is idle. Each step is skipped silently where the VM or the class
-// path lacks what it needs.
-void TuneRunningVm(JNIEnv* env);
+// program is idle. No log message that holds `unlogged` is written: the
+// parsers catch the engine's stops in places and log them as warnings.
+// Each step is skipped silently where the VM or the class path lacks what
+// it needs.
+void TuneRunningVm(JNIEnv* env, const char* unlogged);

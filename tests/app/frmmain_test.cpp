@@ -206,26 +206,32 @@ TEST(ParseTextFromFile, FailureChangesNothing)
     wxRemoveFile(empty);
 }
 
-// What the engine says (stopped) comes before what the file system says; a
-// URL has no file to look at.
+// Each of the engine's reasons has its line, naming the document with its
+// bytes quoted; a stop for the program's end has none.
 TEST(DocumentFailure, SaysWhyInOneLine)
 {
-    const wxString file = Fixture("hello.txt");
+    using Failure = Tika::Failure;
     const struct
     {
-        wxString path;
-        bool stopped;
+        Failure why;
         const char* line;
     } cases[] = {
-        {file, true, "quarvel: doc: stopped at the deadline\n"},
-        {file, false, "quarvel: doc: Apache Tika could not read it\n"},
-        {"", true, "quarvel: doc: stopped at the deadline\n"},
-        {"", false, "quarvel: doc: Apache Tika could not read it\n"},
-        {"/nonexistent/doc", true, "quarvel: doc: stopped at the deadline\n"},
+        {Failure::NoSuchFile, "quarvel: d\\\\oc\\033]0;x\\a: no such file\n"},
+        {Failure::NotRegularFile, "quarvel: d\\\\oc\\033]0;x\\a: not a regular file\n"},
+        {Failure::CannotRead, "quarvel: d\\\\oc\\033]0;x\\a: cannot be read\n"},
+        {Failure::NotUrl, "quarvel: d\\\\oc\\033]0;x\\a: not a URL\n"},
+        {Failure::NotLocal, "quarvel: d\\\\oc\\033]0;x\\a: refused: not a file on this machine\n"},
+        {Failure::Deadline, "quarvel: d\\\\oc\\033]0;x\\a: stopped at the deadline\n"},
+        {Failure::TempBudget,
+         "quarvel: d\\\\oc\\033]0;x\\a: stopped: its temporary files passed their budget\n"},
+        {Failure::HeapBudget,
+         "quarvel: d\\\\oc\\033]0;x\\a: needs more memory than the program may take\n"},
+        {Failure::Unreadable, "quarvel: d\\\\oc\\033]0;x\\a: Apache Tika could not read it\n"},
+        {Failure::Ending, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path + (c.stopped ? " stopped" : ""));
-        EXPECT_EQ(DocumentFailureLine("doc", c.path, c.stopped), c.line);
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(DocumentFailureLine("d\\oc\x1B]0;x\a", c.why), wxString::FromUTF8(c.line));
     }
 }
 

@@ -18,6 +18,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   many-entries an icon that lists 65,535 images, none of them in the file:
 #               the toolkit reads its whole list again for each image of a
 #               set of icons (some 64 GB of reading)
+#   shared-png  256 images that all name one PNG of 2000 x 2000 pixels, which
+#               the decoder would decode once for each (minutes)
+#   huge-png    one PNG of 8000 x 8000 pixels, whose list says 256 x 256:
+#               the decoder believes the PNG (a minute, most of a gigabyte)
 #   not-an-icon text
 #   empty       no bytes at all
 make_icon() {
@@ -40,6 +44,25 @@ import struct, sys
 with open(sys.argv[1], 'wb') as icon:
     icon.write(struct.pack('<HHH', 0, 1, 65535))
     icon.write(struct.pack('<BBBBHHII', 16, 16, 0, 0, 1, 32, 1128, 1 << 30) * 65535)
+PY
+    ;;
+  shared-png | huge-png)
+    python3 - "$1" "$2" <<'PY'
+import struct, sys, zlib
+kind, path = sys.argv[1], sys.argv[2]
+side = 2000 if kind == 'shared-png' else 8000
+def chunk(name, data):
+    return struct.pack('>I', len(data)) + name + data + struct.pack('>I', zlib.crc32(name + data))
+rows = zlib.compressobj(9)
+pixels = b''.join(rows.compress(b'\0' + b'\0' * 4 * side) for _ in range(side)) + rows.flush()
+png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 6, 0, 0, 0))
+       + chunk(b'IDAT', pixels) + chunk(b'IEND', b''))
+count = 256 if kind == 'shared-png' else 1
+offset = 6 + 16 * count
+with open(path, 'wb') as icon:
+    icon.write(struct.pack('<HHH', 0, 1, count))
+    icon.write(struct.pack('<BBBBHHII', 0, 0, 0, 0, 1, 32, len(png), offset) * count)
+    icon.write(png)
 PY
     ;;
   truncated) head -c 1000 "$QUARVEL_STAGE/Quarvel.ico" >"$2" ;;
@@ -86,7 +109,7 @@ starts-without-an-icon-it-cannot-read)
   cp "$QUARVEL_STAGE/quarvel" "$scratch/program/"
   ln -s "$QUARVEL_STAGE/tika-app-1.4.jar" "$scratch/program/tika-app-1.4.jar"
   cd "$scratch/elsewhere"
-  for kind in missing empty zero-width truncated not-an-icon many-entries; do
+  for kind in missing empty zero-width truncated not-an-icon many-entries shared-png huge-png; do
     rm -f "$scratch/program/Quarvel.ico"
     [ "$kind" = missing ] || make_icon "$kind" "$scratch/program/Quarvel.ico"
     "$scratch/program/quarvel" 2>"$scratch/stderr" &
@@ -104,29 +127,31 @@ starts-without-an-icon-it-cannot-read)
 
 the-about-box-opens-without-an-icon-it-cannot-read)
   # The program in a folder of its own, with an icon file that the toolkit
-  # would read for minutes as a set of icons: the About box opens at once,
-  # and closes.
+  # would read for minutes as a set of icons, or whose images are far larger
+  # than an icon's: the window and the About box open, and close.
   mkdir -p "$scratch/program"
   cp "$QUARVEL_STAGE/quarvel" "$scratch/program/"
   ln -s "$QUARVEL_STAGE/tika-app-1.4.jar" "$scratch/program/tika-app-1.4.jar"
-  make_icon many-entries "$scratch/program/Quarvel.ico"
-  "$scratch/program/quarvel" 2>"$scratch/stderr" &
-  pid=$!
-  window=$(window_titled Quarvel)
-  xdotool windowfocus --sync "$window"
-  xdotool key --delay 200 alt+h a
-  dialog=
-  for _ in $(seq 50); do
-    dialog=$(find_window is_dialog) && break
-    sleep 0.2
+  for kind in many-entries shared-png huge-png; do
+    make_icon "$kind" "$scratch/program/Quarvel.ico"
+    "$scratch/program/quarvel" 2>"$scratch/stderr" &
+    pid=$!
+    window=$(window_titled Quarvel)
+    xdotool windowfocus --sync "$window"
+    xdotool key --delay 200 alt+h a
+    dialog=
+    for _ in $(seq 50); do
+      dialog=$(find_window is_dialog) && break
+      sleep 0.2
+    done
+    [ -n "$dialog" ] || fail "no About box within 10 seconds ($kind)"
+    xdotool windowfocus --sync "$dialog"
+    xdotool key Escape
+    for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
+    ! find_window is_dialog >/dev/null || fail "the About box did not close ($kind)"
+    "$XCLOSE" "$window"
+    expect_clean_exit "after its window was closed ($kind)"
   done
-  [ -n "$dialog" ] || fail "no About box within 10 seconds"
-  xdotool windowfocus --sync "$dialog"
-  xdotool key Escape
-  for _ in $(seq 50); do find_window is_dialog >/dev/null || break; sleep 0.1; done
-  ! find_window is_dialog >/dev/null || fail "the About box did not close"
-  "$XCLOSE" "$window"
-  expect_clean_exit "after its window was closed"
   ;;
 
 *)

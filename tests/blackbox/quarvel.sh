@@ -37,8 +37,9 @@ opens-a-command-line-file-whose-name-is-not-utf8)
 
 tells-why-a-document-cannot-be-shown)
   # One line on standard error per failed document, naming it as it was
-  # given and saying why, in the user's language; the window stays as it
-  # started. Each row: the language, the argument, the line.
+  # given and saying why, in the user's language, as the engine found it,
+  # for a path and a file URL alike; the window stays as it started. Each
+  # row: the language, the argument, the line.
   mkdir "$scratch/afolder"
   while IFS='|' read -r language argument expected; do
     env -C "$scratch" LANGUAGE= LC_ALL="$language" "$QUARVEL_STAGE/quarvel" "$argument" 2>"$scratch/stderr" &
@@ -54,7 +55,64 @@ tells-why-a-document-cannot-be-shown)
   done <<'ROWS'
 C.UTF-8|nosuch.pdf|quarvel: nosuch.pdf: no such file
 C.UTF-8|afolder|quarvel: afolder: not a regular file
+C.UTF-8|file:///nonexistent/nosuch.pdf|quarvel: file:///nonexistent/nosuch.pdf: no such file
+C.UTF-8|file:///|quarvel: file:///: not a regular file
 ja_JP.UTF-8|nosuch.pdf|quarvel: nosuch.pdf: そのようなファイルはありません
+ROWS
+  ;;
+
+quotes-hostile-names-as-files | quotes-hostile-names-as-urls | quotes-hostile-names-as-options)
+  # A name that holds what drives a terminal (ESC, CSI, OSC 52 with BEL, a
+  # carriage return, a line feed that would forge a second line, a C1 CSI,
+  # a right-to-left override) or bytes that are no UTF-8 (Latin-1, stray
+  # bytes) is printed with those as escapes of its own bytes, in one line:
+  # given as a missing file's path, inside a file URL, or as an option.
+  # Each row: the name's bytes, as printf's %b reads them | how the line
+  # names them.
+  route=${1#quotes-hostile-names-as-}
+  while IFS='|' read -r name quoted; do
+    name=$(printf '%b_' "$name") && name=${name%_}
+    quoted=$(printf '%b_' "$quoted") && quoted=${quoted%_}
+    case $route in
+    files) argument=$name expected="quarvel: $quoted: no such file" ;;
+    urls) argument="file:///nonexistent/$name" expected="quarvel: file:///nonexistent/$quoted: " ;;
+    options) argument="-$name" expected="quarvel: unknown option '-$quoted'" ;;
+    esac
+    if [ "$route" = options ]; then
+      status=0
+      env -u DISPLAY LANGUAGE= LC_ALL=C.UTF-8 ./quarvel "$argument" 2>"$scratch/stderr" || status=$?
+      [ "$status" -eq 2 ] || fail "exit status $status for the option '$quoted'"
+      [ "$(head -n 1 "$scratch/stderr")" = "$expected" ] ||
+        fail "for the option '$quoted' standard error begins '$(head -n 1 "$scratch/stderr" | od -c | head -n 3)'"
+      continue
+    fi
+    env -C "$scratch" LANGUAGE= LC_ALL=C.UTF-8 "$QUARVEL_STAGE/quarvel" "$argument" 2>"$scratch/stderr" &
+    pid=$!
+    window=$(window_titled Quarvel)
+    eventually grep -q . "$scratch/stderr" || fail "nothing on standard error for '$quoted'"
+    sleep 1
+    # One line, and only the escapes' plain characters in it.
+    [ "$(wc -l <"$scratch/stderr")" = 1 ] || fail "not one line for '$quoted': $(od -c "$scratch/stderr" | head)"
+    ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$scratch/stderr" ||
+      fail "a control character on standard error for '$quoted': $(od -c "$scratch/stderr" | head)"
+    line=$(cat "$scratch/stderr")
+    case $route in
+    files) [ "$line" = "$expected" ] ;;
+    urls) [[ $line == "$expected"* ]] ;;
+    esac || fail "standard error for '$quoted' holds '$line', not '$expected'"
+    titled Quarvel "$window" || fail "the title changed to '$(xdotool getwindowname "$window")'"
+    "$XCLOSE" "$window"
+    expect_clean_exit "after its window was closed"
+  done <<'ROWS'
+\033[31mRED \033]0;PWNED\a.pdf|\\033[31mRED \\033]0;PWNED\\a.pdf
+doc-\033]52;c;ZWNobyBwd25lZA==\a.pdf|doc-\\033]52;c;ZWNobyBwd25lZA==\\a.pdf
+a\rb\nquarvel: forged.pdf|a\\rb\\nquarvel: forged.pdf
+c1-\0302\023331m-\0233.pdf|c1-\\302\\23331m-\\233.pdf
+evil\0342\0200\0256fdp.exe|evil\\342\\200\\256fdp.exe
+caf\0351-missing.pdf|caf\\351-missing.pdf
+bad\0377\0376\0300\0257.pdf|bad\\377\\376\\300\\257.pdf
+caf\0303\0251 \0346\0227\0245.pdf|caf\0303\0251 \0346\0227\0245.pdf
+back\\slash.pdf|back\\\\slash.pdf
 ROWS
   ;;
 

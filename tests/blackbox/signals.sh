@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The real program asked to end by a signal, as a session that ends (SIGTERM),
-# a closed terminal (SIGHUP) or Ctrl+C (SIGINT) asks it: it ends as its close
-# button ends it, with status 0, within a few seconds even while it reads a
-# document that would never end, and leaves no file behind: no crash log, no
-# file of the Java VM's.
+# a closed terminal (SIGHUP), Ctrl+C (SIGINT) or Ctrl+\ (SIGQUIT) asks it: it
+# ends as its close button ends it, with status 0, within a few seconds even
+# while it reads a document that would never end, and leaves no file behind:
+# no crash log, no core dump, no file of the Java VM's. The document it was
+# reading is not said to have failed.
 # Usage: signals.sh CASE   with the variables that lib.sh names set.
-#   ends-on-SIGNAL-while-idle        SIGNAL (term, int, hup) to a window at rest
+#   ends-on-SIGNAL-while-idle        SIGNAL (term, int, hup, quit) to a window at rest
 #   ends-on-SIGNAL-while-reading     the same during an extraction
+#   ends-on-term-while-reading-a-pdf the same during a PDF whose parser catches and
+#                                    logs the engine's stop
 #   ends-on-SIGNAL-while-asking      the same with the URL prompt open
 #   ends-on-SIGNAL-while-choosing    the same with the file dialog open
 #   keeps-an-ignored-hangup          started under nohup, SIGHUP changes nothing
@@ -48,10 +51,10 @@ gui_thread_busy() {
   ((after - before >= 10))
 }
 
-# Starts the program with the three signals at their defaults (a shell's
-# background job would ignore SIGINT) and waits for its window.
+# Starts the program with the four signals at their defaults (a shell's
+# background job would ignore SIGINT and SIGQUIT) and waits for its window.
 start() {
-  env --default-signal=TERM,INT,HUP "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
+  env --default-signal=TERM,INT,HUP,QUIT "$@" >"$scratch/stdout" 2>"$scratch/stderr" &
   pid=$!
   window=$(window_titled Quarvel)
 }
@@ -73,13 +76,14 @@ expect_nothing_left() {
 }
 
 # Starts the program once for each delay in "$@" (seconds) and sends it
-# SIGTERM, SIGINT or SIGHUP in turn that long after: each start must end
-# soon, and as its signal ends it (status 0, or 128 and the signal's number).
+# SIGTERM, SIGINT, SIGHUP or SIGQUIT in turn that long after: each start must
+# end soon, and as its signal ends it (status 0, or 128 and the signal's
+# number).
 signal_starts() {
-  local signals=(term int hup) i=0 delay signal sent status number
+  local signals=(term int hup quit) i=0 delay signal sent status number
   for delay in "$@"; do
-    signal=${signals[i % 3]}
-    env --default-signal=TERM,INT,HUP "$QUARVEL_STAGE/quarvel" >"$scratch/stdout" 2>"$scratch/stderr" &
+    signal=${signals[i % 4]}
+    env --default-signal=TERM,INT,HUP,QUIT "$QUARVEL_STAGE/quarvel" >"$scratch/stdout" 2>"$scratch/stderr" &
     pid=$!
     ended=$pid
     sleep "$delay"
@@ -101,15 +105,50 @@ signal_starts() {
 }
 
 case "${1:-}" in
-ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-on-*-while-choosing)
+ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-reading-a-pdf | ends-on-*-while-asking | ends-on-*-while-choosing)
   signal=${1#ends-on-}
   state=${signal#*-while-}
   signal=${signal%%-while-*}
-  case $signal in term | int | hup) ;; *) fail "no such signal: $signal" ;; esac
+  case $signal in term | int | hup | quit) ;; *) fail "no such signal: $signal" ;; esac
   case $state in
   reading)
     start ./quarvel "$scratch/hangs.txt"
     eventually gui_thread_busy || fail "the program never began to read"
+    ;;
+  reading-a-pdf)
+    # Pages whose fonts share one list of 200,000 widths, the space's 0:
+    # PDFBox spends most of each page averaging them, inside the call whose
+    # every Throwable it catches and logs as a warning. So the stop mostly
+    # lands there, is logged, and the next stop, half a second later, ends
+    # the reading.
+    python3 - "$scratch/widths.pdf" <<'PY'
+import sys
+pages, count = 400, 200000
+objs = {1: b"<< /Type /Catalog /Pages 2 0 R >>", 3: b"[0 " + b"500 " * count + b"]"}
+content = b"BT /F1 12 Tf 72 700 Td (Quarvel) Tj ET"
+objs[4] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
+kids = []
+for p in range(pages):
+    font, page = 5 + 2 * p, 6 + 2 * p
+    objs[font] = (b"<< /Type /Font /Subtype /Type1 /BaseFont /Q%d /FirstChar 32 /LastChar %d"
+                  b" /Widths 3 0 R >>" % (p, 32 + count))
+    objs[page] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]"
+                  b" /Resources << /Font << /F1 %d 0 R >> >> /Contents 4 0 R >>" % font)
+    kids.append(b"%d 0 R" % page)
+objs[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+out, offsets = bytearray(b"%PDF-1.4\n"), []
+for number in sorted(objs):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n%s\nendobj\n" % (number, objs[number])
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "wb").write(out)
+PY
+    start ./quarvel "$scratch/widths.pdf"
+    eventually gui_thread_busy || fail "the program never began to read"
+    sleep 2
     ;;
   asking | choosing)
     # A dialog runs an event loop of its own on top of the window's.
@@ -135,6 +174,11 @@ ends-on-*-while-idle | ends-on-*-while-reading | ends-on-*-while-asking | ends-o
   expect_clean_exit "after SIG${signal^^}"
   echo "ended within $((SECONDS - sent)) s"
   expect_nothing_left "$ended"
+  # The user ended the program: no reason of the engine's (a deadline), and
+  # nothing that the parsers print of its stop. (GTK's file chooser may
+  # complain of its settings store.)
+  ! grep -qE '^quarvel: |java\.lang\.|^(WARN|ERROR) ' "$scratch/stderr" ||
+    fail "standard error after SIG${signal^^}: $(cat "$scratch/stderr")"
   ;;
 
 keeps-an-ignored-hangup)

@@ -360,14 +360,14 @@ TEST(TikaDeadline, EachRunawayStopsAtItsBound)
         std::printf("%-26s %d after %lld ms, %lld ms of CPU\n", c.what, e.result,
                     static_cast<long long>(took.count()), static_cast<long long>(cpu.count()));
         EXPECT_EQ(e.result, -1);
-        EXPECT_TRUE(g_engine->WasStopped());
+        EXPECT_EQ(g_engine->LastFailure(), Tika::Failure::Deadline);
         EXPECT_LT(took.count(), c.endsBefore.count()) << "ms: the wrong bound stopped it";
 
         g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
         g_engine->SetWallClockBound(Tika::kExtractionWallClockBound);
         const Extraction after = FromFile(normal);
         ASSERT_GT(after.result, 0) << "the engine broke";
-        EXPECT_FALSE(g_engine->WasStopped());
+        EXPECT_EQ(g_engine->LastFailure(), Tika::Failure::None);
         EXPECT_NE(after.text.find("Quarvel plain fixture"), std::string::npos);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,9 @@ TEST(TikaStartedEarly, TheFirstExtractionRunsOnTheEnginesThreadUnderTheDeadline)
 
     Tika engine;
     ASSERT_TRUE(engine.isExistJRE());
+    // As the window asks for a stop when the program is to end.
+    std::atomic<bool> ending{false};
+    ASSERT_EQ(engine.StopWhen([&ending] { return ending.load(); }), 0);
     JNIEnv* env = AttachedEnv(vm);
     ASSERT_NE(env, nullptr) << "the engine's thread is not attached to the VM";
     const JavaThread thread = DescribeJavaThread(env);
@@ -115,6 +119,15 @@ TEST(TikaStartedEarly, TheFirstExtractionRunsOnTheEnginesThreadUnderTheDeadline)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 60s) << "the endless loop was not stopped at its CPU budget";
     EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(engine.LastFailure(), Tika::Failure::Deadline);
+
+    // The same loop, stopped because the program is ending, long before its
+    // deadline: the engine says so, never "deadline".
+    engine.SetDeadlines(/*cpuBudget=*/100s, /*wallCap=*/120s);
+    ending = true;
+    EXPECT_EQ(engine.ParseTextFromFile(loop.c_str(), &text), -1);
+    EXPECT_EQ(engine.LastFailure(), Tika::Failure::Ending);
+    ending = false;
 
     // Documents whose parsers find their XML classes through the thread's
     // context class loader, after the stop.

@@ -54,6 +54,7 @@ TEST(TikaHeap, ADocumentPastTheBudgetFailsAndTheEngineGoesOn)
         std::printf("a strings bomb on a heap of %u MB: %d\n", kSmallHeapMegabytes, e.result);
         EXPECT_EQ(e.result, -1) << "the document was read past the heap's budget";
         EXPECT_TRUE(e.pointerUntouched);
+        EXPECT_EQ(g_engine->LastFailure(), Tika::Failure::HeapBudget);
         for (std::size_t d = 0; d < documents.size(); ++d) {
             const Extraction after = FromFile(documents[d]);
             EXPECT_EQ(after.result, fresh[d].result) << documents[d];

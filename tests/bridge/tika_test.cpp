@@ -109,22 +109,36 @@ TEST(TikaExtract, ReadsAFileUrl)
     EXPECT_NE(e.text.find("Quarvel plain fixture"), std::string::npos);
 }
 
-// A failed extraction leaves nothing behind that spoils the next one: no
-// pending exception, no growing pile of local references.
-TEST(TikaExtract, FailureLeavesTheEngineWorking)
+// A failed extraction says why, as the engine found it, for a path and a
+// URL alike, and leaves nothing behind that spoils the next one: no pending
+// exception, no growing pile of local references.
+TEST(TikaExtract, FailureSaysWhyAndLeavesTheEngineWorking)
 {
+    using Failure = Tika::Failure;
     const std::string missing = "/nonexistent/quarvel/missing.txt";
     const std::string tooLong = "/" + std::string(1100, 'x');
+    ScratchDir dir;
+    WriteFile(dir.path() / "broken.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10));
+    const std::string folder = dir.path().string();
     const struct
     {
         const char* what;
         std::function<Extraction()> extract;
+        Failure why;
     } failures[] = {
-        {"missing file", [&] { return FromFile(missing); }},
-        {"empty URL", [] { return FromUrl(""); }},
-        {"URL without protocol", [] { return FromUrl("example.org/index.html"); }},
-        {"unknown protocol", [] { return FromUrl("nosuch://host/x"); }},
-        {"path too long for a URL", [&] { return FromFile(tooLong); }},
+        {"missing file", [&] { return FromFile(missing); }, Failure::NoSuchFile},
+        {"missing file's URL", [&] { return FromUrl("file://" + missing); }, Failure::NoSuchFile},
+        {"folder", [&] { return FromFile(folder); }, Failure::NotRegularFile},
+        {"folder's URL", [&] { return FromUrl("file://" + folder + "/"); }, Failure::NotRegularFile},
+        {"jar URL of a missing archive", [&] { return FromUrl("jar:file://" + missing + "!/a.txt"); },
+         Failure::NoSuchFile},
+        {"jar URL of a remote archive", [] { return FromUrl("jar:http://127.0.0.1:9/a.zip!/a.txt"); },
+         Failure::NotLocal},
+        {"empty URL", [] { return FromUrl(""); }, Failure::NotUrl},
+        {"URL without protocol", [] { return FromUrl("example.org/index.html"); }, Failure::NotUrl},
+        {"unknown protocol", [] { return FromUrl("nosuch://host/x"); }, Failure::NotUrl},
+        {"path too long for a URL", [&] { return FromFile(tooLong); }, Failure::NoSuchFile},
+        {"JPEG cut short", [&] { return FromFile(dir.path() / "broken.jpg"); }, Failure::Unreadable},
     };
     for (int round = 0; round < 3; ++round) {
         for (const auto& f : failures) {
@@ -132,9 +146,11 @@ TEST(TikaExtract, FailureLeavesTheEngineWorking)
             const Extraction e = f.extract();
             EXPECT_EQ(e.result, -1);
             EXPECT_TRUE(e.pointerUntouched);
+            EXPECT_EQ(g_engine->LastFailure(), f.why);
 
             const Extraction good = FromFile(Fixture("hello.txt"));
             ASSERT_GT(good.result, 0);
+            EXPECT_EQ(g_engine->LastFailure(), Failure::None);
             EXPECT_NE(good.text.find("Quarvel plain fixture"), std::string::npos);
         }
     }

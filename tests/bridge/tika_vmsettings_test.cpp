@@ -4,6 +4,7 @@
 // archive; the VM is reached from here through JNI as any native code in the
 // process could reach it.
 #include "engine_fixture.h"
+#include "guard/deadline.h"
 #include "jnicheck.h"
 #include "stderr_capture.h"
 
@@ -163,6 +164,27 @@ TEST(TikaVmSettings, PdfParserLogsOnlyWarningsToStandardError)
                               java.String("quarvel-warning-probe")));
     EXPECT_NE(warning.Text().find("WARN"), std::string::npos) << warning.Text();
     EXPECT_NE(warning.Text().find("quarvel-warning-probe"), std::string::npos) << warning.Text();
+
+    // PDFBox catches whatever its font code throws, the engine's stop
+    // included, and logs it as a warning, as here, before it is stopped
+    // again: nothing of that reaches standard error.
+    jclass errorClass = java.Class("java/lang/Error");
+    ASSERT_NE(errorClass, nullptr);
+    jobject stop = env->NewObject(errorClass,
+                                  env->GetMethodID(errorClass, "<init>", "(Ljava/lang/String;)V"),
+                                  java.String(Deadline::kStopMessage));
+    ASSERT_NE(stop, nullptr);
+    jobject log = java.Static("org/apache/commons/logging/LogFactory", "getLog",
+                              "(Ljava/lang/String;)Lorg/apache/commons/logging/Log;",
+                              java.String("org.apache.pdfbox.util.PDFStreamEngine"));
+    ASSERT_NE(log, nullptr);
+    jmethodID warn = env->GetMethodID(env->GetObjectClass(log), "warn",
+                                      "(Ljava/lang/Object;Ljava/lang/Throwable;)V");
+    ASSERT_NE(warn, nullptr);
+    StderrCapture stopLogged;
+    env->CallVoidMethod(log, warn, stop, stop);
+    EXPECT_FALSE(Raised(env));
+    EXPECT_EQ(stopLogged.Text(), "");
 }
 
 // G1 collects periodically while the program is idle, often enough that the

@@ -245,6 +245,7 @@ TEST(VmTempFolder, AnExtractionThatFillsTheFolderStopsNearTheBudget)
 
         EXPECT_EQ(e.result, -1);
         EXPECT_TRUE(e.pointerUntouched);
+        EXPECT_EQ(g_engine->LastFailure(), Tika::Failure::TempBudget);
         EXPECT_GE(peak, kBudget / 2) << "the copy never neared the budget: nothing was tried";
         EXPECT_LT(peak, kBudget + kMargin);
         EXPECT_LT(took, kDeadline) << "the deadline, not the budget, stopped it";
