@@ -244,7 +244,7 @@ make_root() {
     [ -z "$security_uri" ] || echo "deb $security_uri $release-security main"
   } >"$work/root/etc/apt/sources.list"
   # A root answers no questions and keeps no documentation it will not show.
-  echo 'APT::Install-Recommends "false";' >"$work/root/etc/apt/apt.conf.d/90quarvel-root"
+  echo 'APT::Install-Recommends "false";' >"$work/root/etc/apt/apt.conf.d/90no-recommends"
 
   mount_system "$work/root"
   mount_at --bind "$archives" "$work/root/var/cache/apt/archives"

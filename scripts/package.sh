@@ -16,7 +16,7 @@ if [ "${1:-}" = --release ]; then
   release=${2:?usage: $0 [--release bookworm|trixie] [OUTPUT_DIRECTORY]}
   shift 2
 fi
-out=$(realpath "${1:-.}")
+out=$(realpath --canonicalize-missing "${1:-.}")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 number=$("$here/scripts/debian-root.sh" number "$release")
 
@@ -44,15 +44,18 @@ cp "$here"/third_party/tika-app-*.jar "$scratch/quarvel/third_party/"
 # Each release's package carries a version of its own, the way Debian's
 # stable updates do: 1.4.4+deb12u1 for Debian 12 sorts below 1.4.4+deb13u1
 # for Debian 13, so a system upgraded from one to the other takes the newer
-# release's package. The entry, like the one sbuild --append-to-version
-# writes, bears the date of the entry below it, so the build stays
-# reproducible.
+# release's package. The suffix is a changelog entry of its own, as sbuild
+# --append-to-version writes one, dated later than the entry below it: at
+# the checkout's last commit, so that the build stays reproducible.
 changelog="$scratch/quarvel/debian/changelog"
 top() { dpkg-parsechangelog -l "$changelog" -S "$1"; }
+below=$(date -d "$(top Date)" +%s)
+when=$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)
+((when > below)) || when=$((below + 1))
 {
   printf 'quarvel (%s+deb%su1) %s; urgency=medium\n\n' "$(top Version)" "$number" "$release"
   printf '  * Built for Debian %s (%s).\n\n' "$number" "$release"
-  printf ' -- %s  %s\n\n' "$(top Maintainer)" "$(top Date)"
+  printf ' -- %s  %s\n\n' "$(top Maintainer)" "$(date -R -d "@$when")"
   cat "$changelog"
 } >"$scratch/changelog"
 mv "$scratch/changelog" "$changelog"

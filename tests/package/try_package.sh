@@ -50,7 +50,7 @@ dpkg-query -W -f '${Package}\n' | LC_ALL=C sort >/tmp/packages-after
 status=$(dpkg-query -W -f '${db:Status-Status}' quarvel 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = not-installed ] || fail "dpkg still knows quarvel: $status"
 while IFS= read -r path; do
-  [ -e "$path" ] || [ -L "$path" ] || continue
+  [ "$path" != /. ] && { [ -e "$path" ] || [ -L "$path" ]; } || continue
   [ -d "$path" ] && [ ! -L "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1 && continue
   fail "$path is left after purging"
 done </tmp/quarvel-paths
