@@ -26,11 +26,7 @@ wait_for_view_name() {
 
 # Opens the document $2 in window $1 with File, Open File, from the keyboard.
 open_file() {
-  xdotool windowfocus --sync "$1"
-  xdotool key alt+f o
-  dialog=$(dialog_window)
-  xdotool windowfocus --sync "$dialog"
-  sleep 0.5
+  open_file_dialog "$1"
   xdotool key ctrl+a
   xdotool type --delay 10 "$2"
   sleep 0.3
