@@ -17,6 +17,8 @@ fail() {
 apt-get update -q >/tmp/update 2>&1 || { cat /tmp/update; exit 77; }
 grep -q '^[WE]: Failed to fetch' /tmp/update && { cat /tmp/update; exit 77; }
 dpkg-query -W -f '${Package}\n' | LC_ALL=C sort >/tmp/packages-before
+# The packages the package names, every alternative, without versions.
+dpkg-deb --field "$package" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g; /^$/d' >/tmp/depends
 
 apt-get install -y -q "$package"
 command -v quarvel >/dev/null || fail "no quarvel on PATH after installing"
@@ -45,8 +47,9 @@ apt-get purge -y -q --autoremove quarvel
 dpkg-query -W -f '${Package}\n' | LC_ALL=C sort >/tmp/packages-after
 
 # Nothing of the package: no file or directory of its own, nothing of its
-# name anywhere, no record of it with dpkg, and the release's packages as
-# they were before it came.
+# name anywhere, no record of it with dpkg, and none of the packages it
+# depends on that it brought. (What those brought in turn may stay: apt
+# keeps a protected package such as Debian 13's systemd, and what it needs.)
 status=$(dpkg-query -W -f '${db:Status-Status}' quarvel 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = not-installed ] || fail "dpkg still knows quarvel: $status"
 while IFS= read -r path; do
@@ -57,6 +60,11 @@ done </tmp/quarvel-paths
 left=$(find / -xdev -iname '*quarvel*' -not -path '/packages/*' -not -path '/tests/*' \
   -not -path '/var/cache/apt/archives/*' -not -path '/tmp/*' 2>/dev/null || true)
 [ -z "$left" ] || fail "left after purging: $left"
-diff /tmp/packages-before /tmp/packages-after ||
-  fail "the packages installed differ from those before (< before, > after)"
+while IFS= read -r dependency; do
+  grep -qx "$dependency" /tmp/packages-before && continue
+  status=$(dpkg-query -W -f '${db:Status-Status}' "$dependency" 2>/dev/null || true)
+  [ -z "$status" ] || [ "$status" = not-installed ] || fail "$dependency, installed for quarvel, is left ($status)"
+done </tmp/depends
+kept=$(LC_ALL=C comm -13 /tmp/packages-before /tmp/packages-after | tr '\n' ' ')
+[ -z "$kept" ] || echo "kept by apt after purging: $kept"
 echo "PASS: installed, showed $document, purged"
