@@ -14,6 +14,7 @@
 #   scripts/debian-root.sh run ROOT [--bind DIRECTORY:PATH]... -- COMMAND...
 #       Runs COMMAND as root inside an overlay of ROOT, with DIRECTORY of this
 #       machine at PATH inside; what COMMAND changes elsewhere is dropped.
+#       Exits with COMMAND's status, or 77 when this machine cannot mount.
 #   scripts/debian-root.sh number RELEASE
 #       Prints the release's number (12 for bookworm).
 #
@@ -74,8 +75,10 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# A machine that may not mount (a container without the right to) cannot
+# have roots: that is a skip, as an unreachable archive is.
 mount_at() { # mount ARGUMENTS... TARGET
-  mount "$@"
+  mount "$@" || { echo "debian-root: cannot mount ${!#} here" >&2; exit 77; }
   mounts+=("${!#}")
 }
 

@@ -46,6 +46,16 @@ try_root() {
   [ "$status" -eq 0 ] || fail "the $QUARVEL_RELEASE root to try packages in could not be made"
 }
 
+# Runs ARGUMENTS... of "debian-root.sh run" in the try root $root; exits
+# with 77 (a skip) when the root cannot be used here (this machine may not
+# mount, or, inside, the release's archive cannot be reached).
+in_try_root() {
+  local status=0
+  "$root_script" run "$root" "$@" || status=$?
+  [ "$status" -ne 77 ] || { echo "SKIP: the Debian $QUARVEL_RELEASE root cannot be used here"; exit 77; }
+  return "$status"
+}
+
 case "${1:-}" in
 metainfo-is-valid)
   cmake_install "$scratch/root"
@@ -190,7 +200,7 @@ lintian)
   package_built
   root=$(try_root)
   changes=$(basename "${QUARVEL_DEB%.deb}.changes")
-  "$root_script" run "$root" --bind "$(dirname "$QUARVEL_DEB"):/packages" -- \
+  in_try_root --bind "$(dirname "$QUARVEL_DEB"):/packages" -- \
     lintian --info --display-info --fail-on error "/packages/$changes" ||
     fail "lintian of $QUARVEL_RELEASE reports errors"
   ;;
@@ -201,12 +211,10 @@ installs-shows-a-document-and-purges)
   # the package, with what was installed for it, leaves nothing behind.
   package_built
   root=$(try_root)
-  status=0
-  "$root_script" run "$root" --bind "$(dirname "$QUARVEL_DEB"):/packages" \
+  in_try_root --bind "$(dirname "$QUARVEL_DEB"):/packages" \
     --bind "$QUARVEL_FIXTURES:/documents" --bind "$QUARVEL_SOURCE/tests/package:/tests" -- \
-    bash /tests/try_package.sh "/packages/$(basename "$QUARVEL_DEB")" /documents/hello.docx || status=$?
-  [ "$status" -ne 77 ] || { echo "SKIP: the Debian $QUARVEL_RELEASE archive cannot be reached"; exit 77; }
-  [ "$status" -eq 0 ] || fail "the package did not install, run and purge cleanly in $QUARVEL_RELEASE"
+    bash /tests/try_package.sh "/packages/$(basename "$QUARVEL_DEB")" /documents/hello.docx ||
+    fail "the package did not install, run and purge cleanly in $QUARVEL_RELEASE"
   ;;
 
 run-sh-finds-its-packages)
@@ -215,7 +223,7 @@ run-sh-finds-its-packages)
   : "${QUARVEL_RELEASE:?}"
   root=$(try_root)
   mapfile -t packages < <("$QUARVEL_SOURCE/scripts/setup.sh" --print)
-  "$root_script" run "$root" -- apt-get install --simulate -q "${packages[@]}" >"$scratch/simulated" ||
+  in_try_root -- apt-get install --simulate -q "${packages[@]}" >"$scratch/simulated" ||
     { cat "$scratch/simulated"; fail "./run.sh's packages cannot all be installed in $QUARVEL_RELEASE"; }
   grep -E '^Inst (default-jdk-headless|libwxgtk3\.2-dev|cmake) ' "$scratch/simulated"
   ;;
