@@ -38,7 +38,6 @@ test_packages=(
   openbox
   locales
   desktop-file-utils appstream libxml2-utils man-db
-  lintian
   python3-pyatspi at-spi2-core dbus
 )
 

@@ -29,7 +29,7 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash -c '
   quarvel "$1" 2>/tmp/stderr &
   pid=$!
   for _ in $(seq 600); do
-    if window=$(xdotool search --name "^${1//./\\.}\$" 2>/dev/null); then
+    if window=$(xdotool search --name "^${1//./\\.}\$" 2>/dev/null | head -n 1) && [ -n "$window" ]; then
       echo "window titled: $(xdotool getwindowname "$window")"
       kill -TERM "$pid"
       wait "$pid" && exit 0
