@@ -43,18 +43,38 @@ number_of() {
 }
 
 # --- Running inside a root ------------------------------------------------
+# Kills every process whose root is the folder $1.
+kill_inside() {
+  local p root
+  for p in /proc/[0-9]*; do
+    root=$(readlink "$p/root" 2>/dev/null) || continue
+    [ "$root" = "$1" ] && kill -KILL "${p#/proc/}" 2>/dev/null || true
+  done
+}
+
+# Unmounts and removes what runs that were killed outright (SIGKILL leaves
+# no trap to run) left in the cache: each scratch folder names its owner.
+sweep_dead_runs() {
+  local dir owner target
+  for dir in "$cache"/.run-* "$cache"/.make-*; do
+    [ -f "$dir/owner" ] || continue
+    owner=$(cat "$dir/owner")
+    ! kill -0 "$owner" 2>/dev/null || continue
+    kill_inside "$dir/merged"
+    kill_inside "$dir/root"
+    awk -v d="$dir/" 'index($5, d) == 1 { print $5 }' /proc/self/mountinfo | sort -r |
+      while read -r target; do umount "$target" 2>/dev/null || umount --lazy "$target"; done
+    grep -qF " $dir/" /proc/self/mountinfo || rm -rf --one-file-system "$dir"
+  done
+}
+
 # Mounts made by this process, innermost last; unmounted in reverse order.
 mounts=()
 scratch=
 cleanup() {
-  local status=$? target root
+  local status=$? target
   # Nothing started inside may outlive the run and hold its mounts.
-  if [ -n "${merged:-}" ]; then
-    for p in /proc/[0-9]*; do
-      root=$(readlink "$p/root" 2>/dev/null) || continue
-      [ "$root" = "$merged" ] && kill -KILL "${p#/proc/}" 2>/dev/null || true
-    done
-  fi
+  [ -z "${merged:-}" ] || kill_inside "$merged"
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     target=${mounts[i]}
     umount "$target" 2>/dev/null || umount --lazy "$target" 2>/dev/null ||
@@ -137,7 +157,12 @@ run_in() {
   done
   [ $# -gt 0 ] || usage
 
-  scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvel-root.XXXXXX")
+  # Beside the roots rather than in /tmp, which may be a small tmpfs: what a
+  # run installs lands here.
+  mkdir -p "$cache"
+  sweep_dead_runs
+  scratch=$(mktemp -d "$cache/.run-XXXXXX")
+  echo $$ >"$scratch/owner"
   mkdir "$scratch/upper" "$scratch/work" "$scratch/merged"
   merged="$scratch/merged"
   mount_at -t overlay overlay -o "lowerdir=$lower/root,upperdir=$scratch/upper,workdir=$scratch/work" "$merged"
@@ -148,8 +173,11 @@ run_in() {
     mkdir -p "$merged/${bind#*:}"
     mount_at --bind "${bind%%:*}" "$merged/${bind#*:}"
   done
+  # Waited for rather than run in the foreground, so that a signal to this
+  # script ends the run at once, and its clean-up with it.
   local status=0
-  in_root "$merged" "$@" || status=$?
+  in_root "$merged" "$@" &
+  wait $! || status=$?
   return "$status"
 }
 
@@ -221,8 +249,10 @@ make_root() {
 
   mkdir -p "$cache"
   local work
+  sweep_dead_runs
   work=$(mktemp -d "$cache/.make-$release-$kind-XXXXXX")
   scratch=$work
+  echo $$ >"$work/owner"
   local log="$work/make.log" started
   started=$(date +%s)
   echo "debian-root: making the $kind root of Debian $number ($release), once (log: $log)" >&2
