@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "aboutbox.h"
+#include "accessiblename.h"
 #include "busywindow.h"
 #include "chosenpath.h"
 #include "commandline.h"
@@ -142,6 +143,8 @@ void frmMain::CreateControls()
     m_text = new wxTextCtrl(this, ID_TEXTCTRL, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE, wxDefaultValidator, "text");
     viewSizer->Add(m_text, 1, wxGROW, 5);
+    // Named for screen readers after the document it shows, once it shows one.
+    SetAccessibleName(m_text, _("Document text"));
     // The view fills the window, so on GTK a drop lands on the view, and a
     // dropped-files event does not travel up to its parent by itself.
     m_text->Bind(wxEVT_DROP_FILES, &frmMain::OnDropFiles, this);
@@ -225,6 +228,7 @@ void frmMain::ShowExtractedText(const wxString& source, bool isFile, const std::
         SetTitle(source);
         m_documentFolder = wxFileName(source).GetPath();
     }
+    SetAccessibleName(m_text, isFile ? wxFileName(source).GetFullName() : source);
     wxString shown = TextForView(text.get(), static_cast<std::size_t>(length));
     if (m_tika->IsTextCut()) {
         if (!shown.empty() && !shown.EndsWith("\n"))

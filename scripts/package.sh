@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Builds the Debian package quarvel_<version>_<arch>.deb with Debian's own
-# tools (debian/, dpkg-buildpackage) and puts it, with its debug symbols,
-# .buildinfo and .changes, into OUTPUT_DIRECTORY (default: the current one).
+# Builds the Debian package quarvel_<version>+deb<N>u1_<arch>.deb for a
+# supported Debian release (bookworm, Debian 12, unless --release names
+# trixie, Debian 13) with Debian's own tools (debian/, dpkg-buildpackage) in a
+# clean root of that release (scripts/debian-root.sh), so that the package
+# depends on that release's libraries. The package, its debug symbols,
+# .buildinfo and .changes go into OUTPUT_DIRECTORY (default: the current one).
 # The build runs on a copy of the checkout, so that neither debhelper's
-# working files nor dpkg-buildpackage's results, which it writes beside the
-# source tree, land in or next to the checkout.
-# Usage: scripts/package.sh [OUTPUT_DIRECTORY]
+# working files nor dpkg-buildpackage's results land in or next to it. Exits
+# with 77 when the release's root cannot be made (the archive unreachable).
+# Usage: scripts/package.sh [--release bookworm|trixie] [OUTPUT_DIRECTORY]
 set -euo pipefail
 
-out=$(realpath "${1:-.}")
+release=bookworm
+if [ "${1:-}" = --release ]; then
+  release=${2:?usage: $0 [--release bookworm|trixie] [OUTPUT_DIRECTORY]}
+  shift 2
+fi
+out=$(realpath --canonicalize-missing "${1:-.}")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+number=$("$here/scripts/debian-root.sh" number "$release")
 
-# What building the package needs, Debian's packaging tools included, and
-# the Tika archive, fetched and checked against its pinned SHA-256.
+# What making the root needs, and the Tika archive, fetched here once and
+# checked against its pinned SHA-256: the root itself needs no Maven.
 "$here/scripts/setup.sh" --package
+root=$("$here/scripts/debian-root.sh" make "$release" build)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -31,8 +41,28 @@ fi
 mkdir -p "$scratch/quarvel/third_party"
 cp "$here"/third_party/tika-app-*.jar "$scratch/quarvel/third_party/"
 
-export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
-(cd "$scratch/quarvel" && dpkg-buildpackage -us -uc -b)
+# Each release's package carries a version of its own, the way Debian's
+# stable updates do: 1.4.4+deb12u1 for Debian 12 sorts below 1.4.4+deb13u1
+# for Debian 13, so a system upgraded from one to the other takes the newer
+# release's package. The suffix is a changelog entry of its own, as sbuild
+# --append-to-version writes one, dated later than the entry below it: at
+# the checkout's last commit, so that the build stays reproducible.
+changelog="$scratch/quarvel/debian/changelog"
+top() { dpkg-parsechangelog -l "$changelog" -S "$1"; }
+below=$(date -d "$(top Date)" +%s)
+when=$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)
+((when > below)) || when=$((below + 1))
+{
+  printf 'quarvel (%s+deb%su1) %s; urgency=medium\n\n' "$(top Version)" "$number" "$release"
+  printf '  * Built for Debian %s (%s).\n\n' "$number" "$release"
+  printf ' -- %s  %s\n\n' "$(top Maintainer)" "$(date -R -d "@$when")"
+  cat "$changelog"
+} >"$scratch/changelog"
+mv "$scratch/changelog" "$changelog"
+
+"$here/scripts/debian-root.sh" run "$root" --bind "$scratch:/build" -- \
+  env DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" \
+  sh -c 'cd /build/quarvel && dpkg-buildpackage -us -uc -b'
 
 mkdir -p "$out"
 shopt -s nullglob

@@ -38,12 +38,12 @@ test_packages=(
   openbox
   locales
   desktop-file-utils appstream libxml2-utils man-db
-  lintian
+  python3-pyatspi at-spi2-core dbus
 )
 
-# Building the Debian package: Debian's packaging tools, which
-# dpkg-buildpackage and debian/rules run, besides the build's own packages.
-package_packages=(debhelper dpkg-dev)
+# Building the Debian packages: each is built in a clean root of its own
+# Debian release, which debootstrap makes; dpkg-dev reads the package back.
+package_packages=(debootstrap dpkg-dev)
 
 packages=("${run_packages[@]}")
 if $packaging; then

@@ -53,6 +53,16 @@ dialog_window() {
   eventually find_window is_dialog || fail "no dialog appeared"
 }
 
+# Opens File, Open File of window $1 from the keyboard and leaves the
+# dialog's window in $dialog, focused and ready for a path to be typed.
+open_file_dialog() {
+  xdotool windowfocus --sync "$1"
+  xdotool key alt+f o
+  dialog=$(dialog_window)
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.5
+}
+
 # Waits until window $1 is titled $2.
 wait_for_title() {
   eventually titled "$2" "$1" || fail "window title is '$(xdotool getwindowname "$1")', expected '$2'"

@@ -185,10 +185,7 @@ drop_on() {
 open_file_named() {
   xdotool windowfocus --sync "$1"
   take_screen "$scratch/before.ppm"
-  xdotool key alt+f o
-  dialog=$(dialog_window)
-  xdotool windowfocus --sync "$dialog"
-  sleep 0.5
+  open_file_dialog "$1"
   xdotool key ctrl+a
   xdotool type --delay 10 "$2"
   sleep 0.3

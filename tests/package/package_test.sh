@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Checks what Quarvel installs for the desktop and for Debian: the AppStream
-# metadata, the manual page, and the Debian package built by
-# scripts/package.sh (its fields, its files, lintian, and a clean removal).
-# The package is never installed into this machine's own root.
+# metadata, the manual page, and each supported Debian release's package,
+# built by scripts/package.sh in a clean root of that release (its fields and
+# files) and tried in another (installed with its dependencies, started on a
+# document, lintian, purged). The package is never installed into this
+# machine's own root.
 # Usage: package_test.sh CASE
-#   with QUARVEL_SOURCE, QUARVEL_BUILD, QUARVEL_VERSION and QUARVEL_DEB set.
+#   with QUARVEL_SOURCE, QUARVEL_BUILD, QUARVEL_VERSION and QUARVEL_FIXTURES
+#   set, and for a release's cases QUARVEL_RELEASE and QUARVEL_DEB.
 set -euo pipefail
 
-: "${QUARVEL_SOURCE:?}" "${QUARVEL_BUILD:?}" "${QUARVEL_VERSION:?}" "${QUARVEL_DEB:?}"
+: "${QUARVEL_SOURCE:?}" "${QUARVEL_BUILD:?}" "${QUARVEL_VERSION:?}" "${QUARVEL_FIXTURES:?}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+root_script="$QUARVEL_SOURCE/scripts/debian-root.sh"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -26,10 +30,30 @@ files_under() {
   (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
 }
 
-# Makes $1 an empty root with a dpkg database of its own.
-make_dpkg_root() {
-  mkdir -p "$1/var/lib/dpkg/info" "$1/var/lib/dpkg/updates" "$1/var/lib/dpkg/triggers"
-  touch "$1/var/lib/dpkg/status" "$1/var/lib/dpkg/available"
+# The release's package, which its package-builds case made; a skip when
+# that case could not make it.
+package_built() {
+  : "${QUARVEL_RELEASE:?}" "${QUARVEL_DEB:?}"
+  [ -f "$QUARVEL_DEB" ] || { echo "SKIP: no $QUARVEL_DEB (see package.$QUARVEL_RELEASE.package-builds)"; exit 77; }
+}
+
+# Prints the path of the release's root to try packages in, made once per
+# machine; exits with 77 (a skip) when its archive cannot be reached.
+try_root() {
+  local status=0
+  "$root_script" make "$QUARVEL_RELEASE" try || status=$?
+  [ "$status" -ne 77 ] || { echo "SKIP: no Debian $QUARVEL_RELEASE root: its archive cannot be reached" >&2; exit 77; }
+  [ "$status" -eq 0 ] || fail "the $QUARVEL_RELEASE root to try packages in could not be made"
+}
+
+# Runs ARGUMENTS... of "debian-root.sh run" in the try root $root; exits
+# with 77 (a skip) when the root cannot be used here (this machine may not
+# mount, or, inside, the release's archive cannot be reached).
+in_try_root() {
+  local status=0
+  "$root_script" run "$root" "$@" || status=$?
+  [ "$status" -ne 77 ] || { echo "SKIP: the Debian $QUARVEL_RELEASE root cannot be used here"; exit 77; }
+  return "$status"
 }
 
 case "${1:-}" in
@@ -97,42 +121,57 @@ EOF_SAYS
   ;;
 
 package-script-installs-its-tools)
-  # scripts/package.sh installs, through scripts/setup.sh --package, all
-  # that debian/control's Build-Depends name and dpkg-buildpackage itself;
+  # scripts/package.sh makes its roots with debootstrap, which
+  # scripts/setup.sh --package installs; what debian/control's
+  # Build-Depends name is installed into the root by scripts/debian-root.sh.
   # ./run.sh's scripts/setup.sh installs none of the packaging tools.
   "$QUARVEL_SOURCE/scripts/setup.sh" --package --print >"$scratch/installed" ||
     fail "scripts/setup.sh --package --print failed"
-  sed -n '/^Build-Depends:/,/^[^ ]/p' "$QUARVEL_SOURCE/debian/control" | sed '1s/^Build-Depends://; /^[^ ]/d' |
-    tr ',' '\n' | sed 's/([^)]*)//; s/\[[^]]*\]//; s/ //g; /^$/d; s/^debhelper-compat$/debhelper/' >"$scratch/needed"
-  echo dpkg-dev >>"$scratch/needed"
-  grep -qx debhelper "$scratch/needed" || fail "no debhelper read from debian/control: $(cat "$scratch/needed")"
-  while read -r package; do
+  for package in debootstrap dpkg-dev; do
     grep -qx "$package" "$scratch/installed" || fail "scripts/package.sh does not install $package"
-  done <"$scratch/needed"
+  done
   "$QUARVEL_SOURCE/scripts/setup.sh" --print >"$scratch/run"
-  ! grep -qxE 'debhelper|lintian' "$scratch/run" || fail "./run.sh installs packaging tools"
+  ! grep -qxE 'debootstrap|debhelper|lintian' "$scratch/run" || fail "./run.sh installs packaging tools"
   ;;
 
 package-builds)
+  : "${QUARVEL_RELEASE:?}" "${QUARVEL_DEB:?}"
   out=$(dirname "$QUARVEL_DEB")
   rm -rf "$out"
-  "$QUARVEL_SOURCE/scripts/package.sh" "$out"
+  status=0
+  "$QUARVEL_SOURCE/scripts/package.sh" --release "$QUARVEL_RELEASE" "$out" || status=$?
+  [ "$status" -ne 77 ] || { echo "SKIP: no Debian $QUARVEL_RELEASE root: its archive cannot be reached"; exit 77; }
+  [ "$status" -eq 0 ] || fail "scripts/package.sh --release $QUARVEL_RELEASE failed"
   [ -f "$QUARVEL_DEB" ] || fail "no $QUARVEL_DEB"
+  dpkg-deb --info "$QUARVEL_DEB"
+  ;;
+
+try-root)
+  : "${QUARVEL_RELEASE:?}"
+  try_root
   ;;
 
 package-fields-and-files)
+  package_built
+  number=$("$root_script" number "$QUARVEL_RELEASE")
   field() { dpkg-deb --field "$QUARVEL_DEB" "$1"; }
   [ "$(field Package)" = quarvel ] || fail "Package is $(field Package)"
-  [ "$(field Version)" = "$QUARVEL_VERSION" ] || fail "Version is $(field Version), the project $QUARVEL_VERSION"
+  [ "$(field Version)" = "$QUARVEL_VERSION+deb${number}u1" ] ||
+    fail "Version is $(field Version), expected $QUARVEL_VERSION+deb${number}u1"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 
   # Depends: the libraries the program links, as dpkg-shlibdeps found them
-  # (the toolkit's GTK runtime among them), and a headless Java 17 or later,
-  # which is loaded at run time and so is named by hand. No build package.
+  # in the release's root (the toolkit's library under the name the release
+  # gives it), and a headless Java 17 or later, which is loaded at run time
+  # and so is named by hand. No build package.
   depends=$(field Depends)
   echo "Depends: $depends"
   tr ',' '\n' <<<"$depends" | sed 's/^ *//' >"$scratch/depends"
-  grep -qE '^libwxgtk3\.2-1 \(>= [^)]+\)$' "$scratch/depends" || fail "no versioned libwxgtk3.2-1 in Depends"
+  case $QUARVEL_RELEASE in
+    bookworm) toolkit=libwxgtk3.2-1 ;;
+    trixie) toolkit=libwxgtk3.2-1t64 ;;
+  esac
+  grep -qE "^${toolkit//./\\.} \(>= [^)]+\)\$" "$scratch/depends" || fail "no versioned $toolkit in Depends"
   grep -qE '^libc6 \(>= [^)]+\)$' "$scratch/depends" || fail "Depends was not computed from the program's libraries"
   grep -qx 'default-jre-headless (>= 2:1.17) | java17-runtime-headless' "$scratch/depends" ||
     fail "no headless Java 17 runtime in Depends"
@@ -157,31 +196,36 @@ package-fields-and-files)
   ;;
 
 lintian)
-  changes="${QUARVEL_DEB%.deb}.changes"
-  lintian --info --display-info --fail-on error "$changes" | tee "$scratch/lintian" ||
-    fail "lintian reports errors"
+  # The release's own lintian, in a clean root of it.
+  package_built
+  root=$(try_root)
+  changes=$(basename "${QUARVEL_DEB%.deb}.changes")
+  in_try_root --bind "$(dirname "$QUARVEL_DEB"):/packages" -- \
+    lintian --info --display-info --fail-on error "/packages/$changes" ||
+    fail "lintian of $QUARVEL_RELEASE reports errors"
   ;;
 
-leaves-nothing-after-removal)
-  root="$scratch/root"
-  make_dpkg_root "$root"
-  files_under "$root" | grep -v '^var/lib/dpkg/' >"$scratch/before" || true
-  host_before=$(dpkg-query -W -f='${Status}' quarvel 2>/dev/null || true)
+installs-shows-a-document-and-purges)
+  # As a user of the release would: apt-get installs the package with what
+  # it depends on from the release, quarvel shows a document, and purging
+  # the package, with what was installed for it, leaves nothing behind.
+  package_built
+  root=$(try_root)
+  in_try_root --bind "$(dirname "$QUARVEL_DEB"):/packages" \
+    --bind "$QUARVEL_FIXTURES:/documents" --bind "$QUARVEL_SOURCE/tests/package:/tests" -- \
+    bash /tests/try_package.sh "/packages/$(basename "$QUARVEL_DEB")" /documents/hello.docx ||
+    fail "the package did not install, run and purge cleanly in $QUARVEL_RELEASE"
+  ;;
 
-  # Dependencies are this machine's, not the scratch root's.
-  dpkg --root="$root" --force-depends --install "$QUARVEL_DEB" >/dev/null
-  [ -x "$root/usr/bin/quarvel" ] || fail "dpkg --install left no launcher"
-  dpkg --root="$root" --status quarvel | grep -qx 'Status: install ok installed' || fail "not installed"
-
-  dpkg --root="$root" --purge quarvel >/dev/null
-  files_under "$root" | grep -v '^var/lib/dpkg/' >"$scratch/after" || true
-  diff "$scratch/before" "$scratch/after" || fail "files left after removal (> left)"
-  [ -z "$(cd "$root" && find . -mindepth 1 -not -path './var*' -print -quit)" ] ||
-    fail "directories left after removal: $(cd "$root" && find . -mindepth 1 -not -path './var*')"
-  ! ls "$root"/var/lib/dpkg/info/quarvel.* >/dev/null 2>&1 || fail "dpkg still keeps quarvel's file lists"
-  ! dpkg --root="$root" --status quarvel 2>/dev/null | grep -q '^Status: install' || fail "dpkg still knows quarvel"
-  [ "$(dpkg-query -W -f='${Status}' quarvel 2>/dev/null || true)" = "$host_before" ] ||
-    fail "the machine's own package state changed"
+run-sh-finds-its-packages)
+  # What ./run.sh installs, the release has: every package that
+  # scripts/setup.sh names for building and running installs there.
+  : "${QUARVEL_RELEASE:?}"
+  root=$(try_root)
+  mapfile -t packages < <("$QUARVEL_SOURCE/scripts/setup.sh" --print)
+  in_try_root -- apt-get install --simulate -q "${packages[@]}" >"$scratch/simulated" ||
+    { cat "$scratch/simulated"; fail "./run.sh's packages cannot all be installed in $QUARVEL_RELEASE"; }
+  grep -E '^Inst (default-jdk-headless|libwxgtk3\.2-dev|cmake) ' "$scratch/simulated"
   ;;
 
 *)

@@ -1,0 +1,5 @@
+#include "accessiblename.h"
+
+void SetAccessibleName(wxWindow*, const wxString&)
+{
+}
