@@ -12,6 +12,8 @@ DocumentFile::DocumentFile(const std::string& path)
     m_handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st;
     m_regular = m_handle >= 0 && fstat(int(m_handle), &st) == 0 && S_ISREG(st.st_mode);
+    if (m_regular)
+        m_bytes = std::uintmax_t(st.st_size);
 }
 
 DocumentFile::~DocumentFile()

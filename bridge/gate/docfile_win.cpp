@@ -36,6 +36,8 @@ DocumentFile::DocumentFile(const std::string& path)
     BY_HANDLE_FILE_INFORMATION info;
     m_regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)
         && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (m_regular)
+        m_bytes = (std::uintmax_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
 DocumentFile::~DocumentFile()

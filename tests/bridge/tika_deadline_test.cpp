@@ -189,6 +189,7 @@ struct DefaultLimitsAfter
     ~DefaultLimitsAfter()
     {
         g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
+        g_engine->SetCpuPerMegabyte(Tika::kExtractionCpuPerMegabyte);
         g_engine->SetWallClockBound(Tika::kExtractionWallClockBound);
     }
 };
@@ -301,6 +302,60 @@ TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
         << "ms: the busy CPU did not slow the extraction past the cap, so nothing was tried";
     ASSERT_GT(e.result, 0) << "stopped though it used less than its CPU budget and never blocked for long";
     EXPECT_NE(e.text.find("Page 400 of 400"), std::string::npos);
+}
+
+// The CPU budget grows with the file's size: a document that needs three
+// times the base is read when its size's allowance covers that, by its path
+// and by its file URL alike, and stopped at the base without the allowance.
+TEST(TikaDeadline, ALongDocumentHasItsSizesAllowance)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    const DefaultLimitsAfter restore;
+    const ScratchDir dir("quarvel-allowance");
+    const fs::path pdf = dir.path() / "long.pdf";
+    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
+        + "' 400 '" + pdf.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+
+    ASSERT_GT(FromFile(pdf).result, 0);
+    const auto before = ThreadCpuTime();
+    ASSERT_GT(FromFile(pdf).result, 0);
+    const auto cost = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
+    const auto base = std::max(cost / 3, std::chrono::milliseconds(50));
+    const double megabytes = double(fs::file_size(pdf)) / 1e6;
+    // The allowance: four times the cost on a quiet CPU, beyond what a
+    // shared one adds to it (see the busy-CPU test above).
+    const auto perMegabyte = std::chrono::milliseconds(std::int64_t(4 * cost.count() / megabytes) + 1);
+    const std::string url = "file://" + pdf.string();
+
+    const struct
+    {
+        const char* what;
+        std::function<Extraction()> extract;
+        std::chrono::milliseconds perMegabyte;
+        bool read;
+    } cases[] = {
+        {"path, with the allowance", [&] { return FromFile(pdf); }, perMegabyte, true},
+        {"file URL, with the allowance", [&] { return FromUrl(url); }, perMegabyte, true},
+        {"path, the base alone", [&] { return FromFile(pdf); }, 0ms, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_engine->SetDeadlines(base, Tika::kExtractionWallCap);
+        g_engine->SetCpuPerMegabyte(c.perMegabyte);
+        const Extraction e = c.extract();
+        std::printf("%-30s %lld ms of CPU alone, a base of %lld ms and %lld ms a megabyte for "
+                    "%.2f MB: %d\n", c.what, static_cast<long long>(cost.count()),
+                    static_cast<long long>(base.count()),
+                    static_cast<long long>(c.perMegabyte.count()), megabytes, e.result);
+        if (c.read) {
+            ASSERT_GT(e.result, 0) << "stopped inside its size's allowance";
+            EXPECT_NE(e.text.find("Page 400 of 400"), std::string::npos);
+        } else {
+            EXPECT_EQ(e.result, -1) << "the base alone covers it: nothing was tried";
+            EXPECT_TRUE(g_engine->WasStopped());
+        }
+    }
 }
 
 // What stops each runaway: a loop burns the CPU budget long before the wall
