@@ -25,7 +25,7 @@ docs=/tmp/quarvel-long-docs
 cpu=1
 repeats=1
 # The VM's defaults, each given, so that they replace whatever the program sets.
-settings=("program=" "vm-defaults=-XX:TieredStopAtLevel=4 -XX:Tier4InvocationThreshold=5000 -XX:Tier4CompileThreshold=15000 -XX:Tier4BackEdgeThreshold=40000 -XX:Tier3InvocationThreshold=200 -XX:Tier3CompileThreshold=2000 -XX:Tier3BackEdgeThreshold=60000")
+settings=("program=" "vm-defaults=-XX:TieredStopAtLevel=4 -XX:Tier4InvocationThreshold=5000 -XX:Tier4MinInvocationThreshold=600 -XX:Tier4CompileThreshold=15000 -XX:Tier4BackEdgeThreshold=40000 -XX:Tier3InvocationThreshold=200 -XX:Tier3CompileThreshold=2000 -XX:Tier3BackEdgeThreshold=60000")
 documents=()
 while (($#)); do
   case $1 in
