@@ -56,6 +56,8 @@ if ((${#documents[@]} == 0)); then
 fi
 
 echo "# $(date -u +%FT%TZ), load $(cut -d' ' -f1-3 /proc/loadavg), CPU $cpu, $(nproc) processors"
+runs=$(mktemp /tmp/quarvel-long-runs-XXXXXX)
+trap 'rm -f "$runs"' EXIT
 cd "$build/stage"
 for ((r = 0; r < repeats; ++r)); do
   for document in "${documents[@]}"; do
@@ -69,7 +71,30 @@ for ((r = 0; r < repeats; ++r)); do
       read -r result wall_ms thread_ms < <(grep -E '^-?[0-9]+ [0-9]+ [0-9]+$' <<<"$out")
       read -r _ user sys < <(grep '^TIME ' <<<"$out")
       printf '%s %s %s %.1f %.2f %.2f\n' "$(basename "$document")" "$name" "$result" \
-        "$(bc -l <<<"$wall_ms / 1000")" "$(bc -l <<<"$thread_ms / 1000")" "$(bc -l <<<"$user + $sys")"
+        "$(bc -l <<<"$wall_ms / 1000")" "$(bc -l <<<"$thread_ms / 1000")" "$(bc -l <<<"$user + $sys")" \
+        | tee -a "$runs"
     done
   done
 done
+
+# Each setting's median run (by the thread's CPU time) against the VM's
+# defaults', document by document.
+echo "# load $(cut -d' ' -f1-3 /proc/loadavg) at the end; the median of $repeats, and its ratio to vm-defaults"
+echo "| document | setting | text bytes | thread CPU s | ratio | process CPU s | ratio |"
+echo "|---|---|---:|---:|---:|---:|---:|"
+sort -k1,1 -k2,2 -k5,5n "$runs" | awk '
+  function flush() {
+    if (n == 0) return
+    m = int((n + 1) / 2); t[key] = thread[m]; p[key] = process[m]; bytes[key] = result[m]
+    order[++count] = key; n = 0
+  }
+  { k = $1 " " $2; if (k != key) { flush(); key = k }
+    ++n; result[n] = $3; thread[n] = $5; process[n] = $6 }
+  END {
+    flush()
+    for (i = 1; i <= count; ++i) {
+      split(order[i], f, " "); base = f[1] " vm-defaults"
+      printf "| %s | %s | %s | %.2f | %.2f | %.2f | %.2f |\n", f[1], f[2], bytes[order[i]],
+             t[order[i]], t[order[i]] / t[base], p[order[i]], p[order[i]] / p[base]
+    }
+  }'
