@@ -127,6 +127,39 @@ std::chrono::nanoseconds ThreadCpuTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// This thread's time on a CPU or waiting in a run queue, as the scheduler
+// counts it (zero where the kernel keeps no such statistics).
+std::chrono::nanoseconds RunOrReadyTime()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long run = 0;
+    long long ready = 0;
+    in >> run >> ready;
+    return std::chrono::nanoseconds(run + ready);
+}
+
+// A PDF of 400 pages in `dir`, the last one saying "Page 400 of 400"; an
+// empty path when it could not be made.
+fs::path MakeLongPdf(const ScratchDir& dir)
+{
+    const fs::path pdf = dir.path() / "long.pdf";
+    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
+        + "' 400 '" + pdf.string() + "'";
+    return std::system(make.c_str()) == 0 ? pdf : fs::path();
+}
+
+// What one extraction of `path` costs this thread once warm (0 when it
+// fails): the second of two.
+std::chrono::milliseconds WarmCost(const fs::path& path)
+{
+    if (FromFile(path).result <= 0)
+        return {};
+    const auto before = ThreadCpuTime();
+    if (FromFile(path).result <= 0)
+        return {};
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
+}
+
 // While it lives, every thread of this process (the VM's compiler and
 // collector threads included) and `busy` processes that do nothing but
 // spin share one CPU.
@@ -272,16 +305,10 @@ TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
     ASSERT_TRUE(g_engine->isExistJRE());
     const DefaultLimitsAfter restore;
     const ScratchDir dir("quarvel-busycpu");
-    const fs::path pdf = dir.path() / "long.pdf";
-    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
-        + "' 400 '" + pdf.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
-
-    // Warm, then what one extraction costs this thread.
-    ASSERT_GT(FromFile(pdf).result, 0);
-    const auto before = ThreadCpuTime();
-    ASSERT_GT(FromFile(pdf).result, 0);
-    const auto cost = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
+    const fs::path pdf = MakeLongPdf(dir);
+    ASSERT_FALSE(pdf.empty());
+    const std::chrono::milliseconds cost = WarmCost(pdf);
+    ASSERT_GT(cost.count(), 0);
     const auto budget = std::max(2 * cost, std::chrono::milliseconds(500));
     const auto cap = budget;
     g_engine->SetDeadlines(budget, cap);
@@ -289,15 +316,20 @@ TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
     const BusyCpu busy(/*busy=*/6);
     ASSERT_TRUE(busy.IsBusy());
     const auto cpuBefore = ThreadCpuTime();
+    const auto onCpuBefore = RunOrReadyTime();
     const auto start = std::chrono::steady_clock::now();
     const Extraction e = FromFile(pdf);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const auto cpu = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuBefore);
-    std::printf("%lld ms of CPU alone; on a busy CPU %lld ms of wall-clock time, %lld ms of CPU, "
-                "with a CPU budget and a cap of %lld ms: %d\n",
+    const auto blocked = took
+        - std::chrono::duration_cast<std::chrono::milliseconds>(RunOrReadyTime() - onCpuBefore);
+    std::printf("%lld ms of CPU alone; on a busy CPU %lld ms of wall-clock time, %lld ms of CPU "
+                "(%.2f times), %lld ms blocked, with a CPU budget and a cap of %lld ms: %d\n",
                 static_cast<long long>(cost.count()), static_cast<long long>(took.count()),
-                static_cast<long long>(cpu.count()), static_cast<long long>(budget.count()), e.result);
+                static_cast<long long>(cpu.count()), double(cpu.count()) / double(cost.count()),
+                static_cast<long long>(blocked.count()), static_cast<long long>(budget.count()),
+                e.result);
     EXPECT_GT(took.count(), cap.count())
         << "ms: the busy CPU did not slow the extraction past the cap, so nothing was tried";
     ASSERT_GT(e.result, 0) << "stopped though it used less than its CPU budget and never blocked for long";
@@ -312,15 +344,10 @@ TEST(TikaDeadline, ALongDocumentHasItsSizesAllowance)
     ASSERT_TRUE(g_engine->isExistJRE());
     const DefaultLimitsAfter restore;
     const ScratchDir dir("quarvel-allowance");
-    const fs::path pdf = dir.path() / "long.pdf";
-    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
-        + "' 400 '" + pdf.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
-
-    ASSERT_GT(FromFile(pdf).result, 0);
-    const auto before = ThreadCpuTime();
-    ASSERT_GT(FromFile(pdf).result, 0);
-    const auto cost = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
+    const fs::path pdf = MakeLongPdf(dir);
+    ASSERT_FALSE(pdf.empty());
+    const std::chrono::milliseconds cost = WarmCost(pdf);
+    ASSERT_GT(cost.count(), 0);
     const auto base = std::max(cost / 3, std::chrono::milliseconds(50));
     const double megabytes = double(fs::file_size(pdf)) / 1e6;
     // The allowance: four times the cost on a quiet CPU, beyond what a

@@ -17,19 +17,7 @@ import random
 import sys
 import zipfile
 
-WORDS = (
-    "the of and to in is that for it as was with be by on not he this are or "
-    "his from at which but have an they you were her she there one all we "
-    "their been has would when who will more if no out so said what up its "
-    "about into than them can only other new some could time these two may "
-    "then do first any my now such like our over man me even most made after "
-    "also did many before must through back years where much your way well "
-    "down should because each just those people how too little state good "
-    "very make world still own see men work long get here between both life "
-    "being under never day same another know while last might us great old "
-    "year off come since against go came right used take three document "
-    "extraction quarvel plain text archive runtime window paragraph"
-).split()
+from make_pdf import WORDS
 
 HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 PML = "http://schemas.openxmlformats.org/presentationml/2006/main"
