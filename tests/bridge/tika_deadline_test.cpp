@@ -297,9 +297,20 @@ TEST(TikaColdStop, AStopInTheFirstExtractionSpoilsNothingAfter)
     std::printf("spoiled runs: %d of %zu\n", spoiledRuns, stops.size());
 }
 
-// A document that needs about a second of CPU time, on a CPU shared with busy
-// processes, so that its wall-clock time is several times its CPU time, and
-// passes the cap: waiting for a CPU is not the waiting that the cap bounds.
+// A document that needs about half a second of CPU time, on a CPU shared with
+// busy processes, so that its wall-clock time is several times its CPU time,
+// and passes the cap: waiting for a CPU is not the waiting that the cap
+// bounds.
+//
+// The margins are measured. Beside 2 to 8 busy processes more (loads of 11
+// to 19 on two processors), 31 runs used 0.94 to 1.37 times the CPU time of
+// the same extraction alone (caches, the compilers' work and the collector's
+// on the one CPU), and 2.01 times once elsewhere: the budget is three times.
+// The time spent blocked there is mostly the VM's pauses (a collection,
+// whose thread the busy processes also starve), about 4 % of the wall-clock
+// time, 170 to 540 ms against 10 to 16 s, and a cap of twice the CPU time
+// alone stopped one run at a load of 19. So the cap is half the wall-clock
+// time that the spinning processes alone make of the extraction's CPU time.
 TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
@@ -309,11 +320,12 @@ TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
     ASSERT_FALSE(pdf.empty());
     const std::chrono::milliseconds cost = WarmCost(pdf);
     ASSERT_GT(cost.count(), 0);
-    const auto budget = std::max(2 * cost, std::chrono::milliseconds(500));
-    const auto cap = budget;
+    constexpr int kSpinning = 6;
+    const auto budget = std::max(3 * cost, std::chrono::milliseconds(500));
+    const auto cap = std::max((kSpinning + 1) * cost / 2, budget);
     g_engine->SetDeadlines(budget, cap);
 
-    const BusyCpu busy(/*busy=*/6);
+    const BusyCpu busy(kSpinning);
     ASSERT_TRUE(busy.IsBusy());
     const auto cpuBefore = ThreadCpuTime();
     const auto onCpuBefore = RunOrReadyTime();
@@ -325,11 +337,12 @@ TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
     const auto blocked = took
         - std::chrono::duration_cast<std::chrono::milliseconds>(RunOrReadyTime() - onCpuBefore);
     std::printf("%lld ms of CPU alone; on a busy CPU %lld ms of wall-clock time, %lld ms of CPU "
-                "(%.2f times), %lld ms blocked, with a CPU budget and a cap of %lld ms: %d\n",
+                "(%.2f times), %lld ms blocked, with a CPU budget of %lld ms and a cap of %lld ms: "
+                "%d\n",
                 static_cast<long long>(cost.count()), static_cast<long long>(took.count()),
                 static_cast<long long>(cpu.count()), double(cpu.count()) / double(cost.count()),
                 static_cast<long long>(blocked.count()), static_cast<long long>(budget.count()),
-                e.result);
+                static_cast<long long>(cap.count()), e.result);
     EXPECT_GT(took.count(), cap.count())
         << "ms: the busy CPU did not slow the extraction past the cap, so nothing was tried";
     ASSERT_GT(e.result, 0) << "stopped though it used less than its CPU budget and never blocked for long";
