@@ -41,12 +41,12 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
     // Both compilers, the optimising one held back to code that runs ten
     // times as often as the VM's defaults ask. A first text runs the VM's
     // start and most of its code a few times: what the optimising compiler
-    // makes of that code (two thirds of the compilers' work for a two-page
-    // PDF at the VM's defaults) seldom pays for itself. A long document runs
-    // the same few methods millions of times, which pass the higher
-    // thresholds in a fraction of a second: without the optimising compiler
-    // it takes 1.2 to 2 times the CPU time, and the budget counts that
-    // (bench/long_docs.sh).
+    // makes of that code (nearly three quarters of the compilers' work for
+    // a two-page PDF at the VM's defaults) seldom pays for itself. A long
+    // document runs the same few methods millions of times, which pass the
+    // higher thresholds in a fraction of a second: without the optimising
+    // compiler it takes 1.2 to 2 times the CPU time, and the budget counts
+    // that (bench/long_docs.sh).
     for (const char* option :
          {"-XX:Tier4InvocationThreshold=50000", "-XX:Tier4MinInvocationThreshold=6000",
           "-XX:Tier4CompileThreshold=150000", "-XX:Tier4BackEdgeThreshold=400000"})
