@@ -303,14 +303,14 @@ TEST(TikaColdStop, AStopInTheFirstExtractionSpoilsNothingAfter)
 // bounds.
 //
 // The margins are measured. Beside 2 to 8 busy processes more (loads of 11
-// to 19 on two processors), 31 runs used 0.94 to 1.37 times the CPU time of
+// to 19 on two processors), 43 runs used 0.94 to 1.37 times the CPU time of
 // the same extraction alone (caches, the compilers' work and the collector's
 // on the one CPU), and 2.01 times once elsewhere: the budget is three times.
 // The time spent blocked there is mostly the VM's pauses (a collection,
-// whose thread the busy processes also starve), about 4 % of the wall-clock
-// time, 170 to 540 ms against 10 to 16 s, and a cap of twice the CPU time
-// alone stopped one run at a load of 19. So the cap is half the wall-clock
-// time that the spinning processes alone make of the extraction's CPU time.
+// whose thread the busy processes also starve): 155 to 735 ms, against 6 to
+// 21 s on the clock, and a cap of twice the CPU time alone stopped 2 runs of
+// 33. So the cap is half the wall-clock time that the spinning processes
+// alone make of the extraction's CPU time.
 TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
