@@ -37,7 +37,8 @@ while (($#)); do
     *) documents+=("$1"); shift ;;
   esac
 done
-cmake --build "$build" --target engine_bench >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$here" -B "$build" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --parallel 2 --target stage engine_bench >/dev/null
 
 mkdir -p "$docs"
 make() { [[ -s $docs/$1 ]] || "${@:2}"; }
