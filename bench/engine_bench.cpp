@@ -26,6 +26,9 @@
 //          one cold extraction under the engine's own deadline: "RESULT
 //          WALL_MS CPU_MS", RESULT being the byte count or -1 (run it on a
 //          busy CPU to see what the deadline makes of a slow machine)
+//        engine_bench --cpu-budget SECONDS once DOCUMENT
+//          the same with the CPU budget at SECONDS, to measure what a
+//          document needs past the engine's own budget
 // Runs in the run folder; the Tika archive is linked beside the program.
 #include "jnicheck.h"
 #include "resident.h"
@@ -218,6 +221,13 @@ int main(int argc, char** argv)
         argv += 2;
         argv[0] = argv[-2];
     }
+    long cpuBudgetSeconds = 0;
+    if (argc >= 3 && std::strcmp(argv[1], "--cpu-budget") == 0) {
+        cpuBudgetSeconds = std::atol(argv[2]);
+        argc -= 2;
+        argv += 2;
+        argv[0] = argv[-2];
+    }
     const bool warm = argc >= 7 && std::strcmp(argv[1], "warm") == 0;
     const bool memory = argc >= 3 && std::strcmp(argv[1], "memory") == 0;
     const bool idle = argc >= 5 && std::strcmp(argv[1], "idle") == 0;
@@ -234,6 +244,8 @@ int main(int argc, char** argv)
         return 1;
     if (idle)
         return Idle(engine, argc, argv);
+    if (cpuBudgetSeconds > 0)
+        engine.SetDeadlines(std::chrono::seconds(cpuBudgetSeconds), Tika::kExtractionWallCap);
     if (once)
         return Once(engine, argv[2]);
     return warm ? Warm(engine, argc, argv) : Memory(engine, argc, argv);

@@ -13,6 +13,7 @@
 #include "vm/vmtemp.h"
 #include "warmup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -152,8 +153,23 @@ bool Tika::isExistJRE()
 
 void Tika::SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap)
 {
-    if (m_deadline != nullptr)
-        m_deadline->SetLimits(cpuBudget, wallCap);
+    m_cpuBudget = cpuBudget;
+    m_wallCap = wallCap;
+}
+
+void Tika::SetCpuPerMegabyte(std::chrono::milliseconds perMegabyte)
+{
+    m_cpuPerMegabyte = perMegabyte;
+}
+
+std::chrono::milliseconds Tika::CpuBudget(std::uintmax_t bytes) const
+{
+    // Past a terabyte the wall clock's bound ends any extraction first.
+    const std::uintmax_t counted = std::min<std::uintmax_t>(bytes, 1000ULL * 1000 * 1000 * 1000);
+    const auto allowance = std::chrono::milliseconds(
+        static_cast<std::chrono::milliseconds::rep>(m_cpuPerMegabyte.count() * (counted / 1000)
+                                                    / 1000));
+    return m_cpuBudget + allowance;
 }
 
 void Tika::SetHeapBudget(unsigned megabytes)
@@ -211,10 +227,11 @@ JNIEnv* Tika::create_vm(JavaVM** jvm)
 
 int Tika::ParseText(const char* url, char** text)
 {
-    return ParseText(url, /*resourceName=*/nullptr, Route::Gate, text);
+    return ParseText(url, /*resourceName=*/nullptr, Route::Gate, /*bytes=*/0, text);
 }
 
-int Tika::ParseText(const char* url, const char* resourceName, Route route, char** text)
+int Tika::ParseText(const char* url, const char* resourceName, Route route, std::uintmax_t bytes,
+                    char** text)
 {
     // Tika's own failures (and the VM's) are the rest.
     m_failure = Failure::Unreadable;
@@ -252,6 +269,9 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
             if (isOpened && resourceName == nullptr)
                 resourceName = opened->Name().c_str();
         }
+        // A jar URL's entry has its archive's size as its allowance.
+        if (opened != nullptr)
+            bytes = opened->Bytes();
     }
 
     jobject tika = NewJavaObject(env, "org/apache/tika/Tika", "()V");
@@ -264,6 +284,7 @@ int Tika::ParseText(const char* url, const char* resourceName, Route route, char
         return -1;
 
     m_vmTemp->StartExtraction();
+    m_deadline->SetLimits(CpuBudget(bytes), m_wallCap);
     m_deadline->Arm();
     bool cut = false;
     jstring result = m_parse->Parse(tika, urlObject, resourceName, m_maxTextCharacters, &cut);
@@ -307,7 +328,8 @@ int Tika::ParseTextFromFile(const char* path, char** text)
     // detection that matches its extension.
     const std::string opened = file.DescriptorUrl();
     if (!opened.empty())
-        return ParseText(opened.c_str(), file.Name().c_str(), Route::CheckedFile, text);
+        return ParseText(opened.c_str(), file.Name().c_str(), Route::CheckedFile, file.Bytes(),
+                         text);
     // A file whose path no file URL of the buffer's length spells is not read.
     char url[kFileUrlBufferBytes];
     if (!IsUtf8(path) || ComposeFileUrl(path, url, sizeof url) < 0) {

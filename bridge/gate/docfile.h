@@ -35,6 +35,10 @@ public:
     // the file's name.
     std::string DescriptorUrl() const;
 
+    // The file's size in bytes when it was opened (0 for anything but a
+    // regular file).
+    std::uintmax_t Bytes() const { return m_bytes; }
+
     // The file's own name: the path's last part, as the path spells it.
     const std::string& Name() const { return m_name; }
 
@@ -46,4 +50,5 @@ private:
     std::intptr_t m_handle;
     std::string m_name;
     State m_state = State::Missing;
+    std::uintmax_t m_bytes = 0;
 };

@@ -33,6 +33,8 @@ DocumentFile::DocumentFile(const std::string& path)
         m_state = State::Unreadable;
     else
         m_state = S_ISREG(st.st_mode) ? State::Regular : State::NotRegular;
+    if (m_state == State::Regular)
+        m_bytes = std::uintmax_t(st.st_size);
 }
 
 DocumentFile::~DocumentFile()

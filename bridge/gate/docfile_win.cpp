@@ -51,6 +51,8 @@ DocumentFile::DocumentFile(const std::string& path)
             && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0
         ? State::Regular
         : State::NotRegular;
+    if (m_state == State::Regular)
+        m_bytes = (std::uintmax_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
 DocumentFile::~DocumentFile()

@@ -62,11 +62,17 @@ public:
     bool isExistJRE();
 
     // How much of the GUI thread's CPU time one extraction may use before it
-    // is stopped inside the VM and gives -1: far beyond what a real
-    // 2,000-page PDF needs, but Apache Tika loops for ever on some small,
-    // ordinary inputs. CPU time, not wall-clock time, so that a busy or slow
-    // machine does not lose long documents.
+    // is stopped inside the VM and gives -1: kExtractionCpuBudget, and
+    // kExtractionCpuPerMegabyte more for each megabyte (1,000,000 bytes) of
+    // a local file. Apache Tika loops for ever on some small, ordinary
+    // inputs, which the base stops; a long document needs CPU time in
+    // proportion to its size (a presentation of 7.5 MB takes Tika's own
+    // command line two minutes), which the allowance gives it with room
+    // for a shared processor. A document whose size is not known (one read
+    // over the network) has the base. CPU time, not wall-clock time, so
+    // that a busy or slow machine does not lose long documents.
     static constexpr std::chrono::seconds kExtractionCpuBudget{60};
+    static constexpr std::chrono::seconds kExtractionCpuPerMegabyte{30};
     // How long one extraction may last in all, for waits that burn no CPU
     // (a server that sends a byte now and then).
     static constexpr std::chrono::seconds kExtractionWallCap{120};
@@ -100,6 +106,8 @@ public:
     // Replaces kExtractionCpuBudget and kExtractionWallCap, for tests that
     // must stay quick.
     void SetDeadlines(std::chrono::milliseconds cpuBudget, std::chrono::milliseconds wallCap);
+    // Replaces kExtractionCpuPerMegabyte, for tests that must stay quick.
+    void SetCpuPerMegabyte(std::chrono::milliseconds perMegabyte);
     // Replaces kExtractionWallClockBound, for tests that must stay quick.
     void SetWallClockBound(std::chrono::milliseconds bound);
 
@@ -195,9 +203,13 @@ private:
         CheckedFile,
     };
     // ParseText, with `resourceName` (UTF-8, or null) as the document's name
-    // for Tika instead of the one in the URL.
+    // for Tika instead of the one in the URL, and `bytes` the size of the
+    // file that a checked file's URL names.
     [[nodiscard]] int ParseText(const char* url, const char* resourceName, Route route,
-                                char** text);
+                                std::uintmax_t bytes, char** text);
+    // The CPU budget of an extraction of a file of `bytes` bytes (0: its
+    // size is not known).
+    std::chrono::milliseconds CpuBudget(std::uintmax_t bytes) const;
 
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
@@ -205,6 +217,9 @@ private:
     std::unique_ptr<VmTempFolder> m_vmTemp;
     std::unique_ptr<Deadline> m_deadline;
     std::unique_ptr<ParseToString> m_parse;
+    std::chrono::milliseconds m_cpuBudget{kExtractionCpuBudget};
+    std::chrono::milliseconds m_cpuPerMegabyte{kExtractionCpuPerMegabyte};
+    std::chrono::milliseconds m_wallCap{kExtractionWallCap};
     int m_maxTextCharacters = kMaxTextCharacters;
     bool m_textCut = false;
     Failure m_failure = Failure::None;

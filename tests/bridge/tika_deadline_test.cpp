@@ -127,6 +127,39 @@ std::chrono::nanoseconds ThreadCpuTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// This thread's time on a CPU or waiting in a run queue, as the scheduler
+// counts it (zero where the kernel keeps no such statistics).
+std::chrono::nanoseconds RunOrReadyTime()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long run = 0;
+    long long ready = 0;
+    in >> run >> ready;
+    return std::chrono::nanoseconds(run + ready);
+}
+
+// A PDF of 400 pages in `dir`, the last one saying "Page 400 of 400"; an
+// empty path when it could not be made.
+fs::path MakeLongPdf(const ScratchDir& dir)
+{
+    const fs::path pdf = dir.path() / "long.pdf";
+    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
+        + "' 400 '" + pdf.string() + "'";
+    return std::system(make.c_str()) == 0 ? pdf : fs::path();
+}
+
+// What one extraction of `path` costs this thread once warm (0 when it
+// fails): the second of two.
+std::chrono::milliseconds WarmCost(const fs::path& path)
+{
+    if (FromFile(path).result <= 0)
+        return {};
+    const auto before = ThreadCpuTime();
+    if (FromFile(path).result <= 0)
+        return {};
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
+}
+
 // While it lives, every thread of this process (the VM's compiler and
 // collector threads included) and `busy` processes that do nothing but
 // spin share one CPU.
@@ -189,6 +222,7 @@ struct DefaultLimitsAfter
     ~DefaultLimitsAfter()
     {
         g_engine->SetDeadlines(Tika::kExtractionCpuBudget, Tika::kExtractionWallCap);
+        g_engine->SetCpuPerMegabyte(Tika::kExtractionCpuPerMegabyte);
         g_engine->SetWallClockBound(Tika::kExtractionWallClockBound);
     }
 };
@@ -263,44 +297,105 @@ TEST(TikaColdStop, AStopInTheFirstExtractionSpoilsNothingAfter)
     std::printf("spoiled runs: %d of %zu\n", spoiledRuns, stops.size());
 }
 
-// A document that needs about a second of CPU time, on a CPU shared with busy
-// processes, so that its wall-clock time is several times its CPU time, and
-// passes the cap: waiting for a CPU is not the waiting that the cap bounds.
+// A document that needs about half a second of CPU time, on a CPU shared with
+// busy processes, so that its wall-clock time is several times its CPU time,
+// and passes the cap: waiting for a CPU is not the waiting that the cap
+// bounds.
+//
+// The margins are measured. Beside 2 to 8 busy processes more (loads of 11
+// to 19 on two processors), 43 runs used 0.94 to 1.37 times the CPU time of
+// the same extraction alone (caches, the compilers' work and the collector's
+// on the one CPU), and 2.01 times once elsewhere: the budget is three times.
+// The time spent blocked there is mostly the VM's pauses (a collection,
+// whose thread the busy processes also starve): 155 to 735 ms, against 6 to
+// 21 s on the clock, and a cap of twice the CPU time alone stopped 2 runs of
+// 33. So the cap is half the wall-clock time that the spinning processes
+// alone make of the extraction's CPU time.
 TEST(TikaDeadline, ALongDocumentOnABusyCpuStillExtracts)
 {
     ASSERT_TRUE(g_engine->isExistJRE());
     const DefaultLimitsAfter restore;
     const ScratchDir dir("quarvel-busycpu");
-    const fs::path pdf = dir.path() / "long.pdf";
-    const std::string make = std::string("'") + QUARVEL_PYTHON + "' '" + QUARVEL_MAKE_PDF
-        + "' 400 '" + pdf.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
-
-    // Warm, then what one extraction costs this thread.
-    ASSERT_GT(FromFile(pdf).result, 0);
-    const auto before = ThreadCpuTime();
-    ASSERT_GT(FromFile(pdf).result, 0);
-    const auto cost = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - before);
-    const auto budget = std::max(2 * cost, std::chrono::milliseconds(500));
-    const auto cap = budget;
+    const fs::path pdf = MakeLongPdf(dir);
+    ASSERT_FALSE(pdf.empty());
+    const std::chrono::milliseconds cost = WarmCost(pdf);
+    ASSERT_GT(cost.count(), 0);
+    constexpr int kSpinning = 6;
+    const auto budget = std::max(3 * cost, std::chrono::milliseconds(500));
+    const auto cap = std::max((kSpinning + 1) * cost / 2, budget);
     g_engine->SetDeadlines(budget, cap);
 
-    const BusyCpu busy(/*busy=*/6);
+    const BusyCpu busy(kSpinning);
     ASSERT_TRUE(busy.IsBusy());
     const auto cpuBefore = ThreadCpuTime();
+    const auto onCpuBefore = RunOrReadyTime();
     const auto start = std::chrono::steady_clock::now();
     const Extraction e = FromFile(pdf);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const auto cpu = std::chrono::duration_cast<std::chrono::milliseconds>(ThreadCpuTime() - cpuBefore);
-    std::printf("%lld ms of CPU alone; on a busy CPU %lld ms of wall-clock time, %lld ms of CPU, "
-                "with a CPU budget and a cap of %lld ms: %d\n",
+    const auto blocked = took
+        - std::chrono::duration_cast<std::chrono::milliseconds>(RunOrReadyTime() - onCpuBefore);
+    std::printf("%lld ms of CPU alone; on a busy CPU %lld ms of wall-clock time, %lld ms of CPU "
+                "(%.2f times), %lld ms blocked, with a CPU budget of %lld ms and a cap of %lld ms: "
+                "%d\n",
                 static_cast<long long>(cost.count()), static_cast<long long>(took.count()),
-                static_cast<long long>(cpu.count()), static_cast<long long>(budget.count()), e.result);
+                static_cast<long long>(cpu.count()), double(cpu.count()) / double(cost.count()),
+                static_cast<long long>(blocked.count()), static_cast<long long>(budget.count()),
+                static_cast<long long>(cap.count()), e.result);
     EXPECT_GT(took.count(), cap.count())
         << "ms: the busy CPU did not slow the extraction past the cap, so nothing was tried";
     ASSERT_GT(e.result, 0) << "stopped though it used less than its CPU budget and never blocked for long";
     EXPECT_NE(e.text.find("Page 400 of 400"), std::string::npos);
+}
+
+// The CPU budget grows with the file's size: a document that needs three
+// times the base is read when its size's allowance covers that, by its path
+// and by its file URL alike, and stopped at the base without the allowance.
+TEST(TikaDeadline, ALongDocumentHasItsSizesAllowance)
+{
+    ASSERT_TRUE(g_engine->isExistJRE());
+    const DefaultLimitsAfter restore;
+    const ScratchDir dir("quarvel-allowance");
+    const fs::path pdf = MakeLongPdf(dir);
+    ASSERT_FALSE(pdf.empty());
+    const std::chrono::milliseconds cost = WarmCost(pdf);
+    ASSERT_GT(cost.count(), 0);
+    const auto base = std::max(cost / 3, std::chrono::milliseconds(50));
+    const double megabytes = double(fs::file_size(pdf)) / 1e6;
+    // The allowance: four times the cost on a quiet CPU, beyond what a
+    // shared one adds to it (see the busy-CPU test above).
+    const auto perMegabyte = std::chrono::milliseconds(std::int64_t(4 * cost.count() / megabytes) + 1);
+    const std::string url = "file://" + pdf.string();
+
+    const struct
+    {
+        const char* what;
+        std::function<Extraction()> extract;
+        std::chrono::milliseconds perMegabyte;
+        bool read;
+    } cases[] = {
+        {"path, with the allowance", [&] { return FromFile(pdf); }, perMegabyte, true},
+        {"file URL, with the allowance", [&] { return FromUrl(url); }, perMegabyte, true},
+        {"path, the base alone", [&] { return FromFile(pdf); }, 0ms, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_engine->SetDeadlines(base, Tika::kExtractionWallCap);
+        g_engine->SetCpuPerMegabyte(c.perMegabyte);
+        const Extraction e = c.extract();
+        std::printf("%-30s %lld ms of CPU alone, a base of %lld ms and %lld ms a megabyte for "
+                    "%.2f MB: %d\n", c.what, static_cast<long long>(cost.count()),
+                    static_cast<long long>(base.count()),
+                    static_cast<long long>(c.perMegabyte.count()), megabytes, e.result);
+        if (c.read) {
+            ASSERT_GT(e.result, 0) << "stopped inside its size's allowance";
+            EXPECT_NE(e.text.find("Page 400 of 400"), std::string::npos);
+        } else {
+            EXPECT_EQ(e.result, -1) << "the base alone covers it: nothing was tried";
+            EXPECT_TRUE(g_engine->WasStopped());
+        }
+    }
 }
 
 // What stops each runaway: a loop burns the CPU budget long before the wall
