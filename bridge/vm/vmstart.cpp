@@ -38,19 +38,14 @@ JNIEnv* CreateVm(JavaVM** vm, const char* archiveName, const VmTempFolder& temp,
     // objects, and the VM by itself takes up to a quarter of the machine.
     if (heapBudgetMegabytes > 0)
         options.push_back("-Xmx" + std::to_string(heapBudgetMegabytes) + "m");
-    // Both compilers, the optimising one held back to code that runs ten
-    // times as often as the VM's defaults ask. A first text runs the VM's
-    // start and most of its code a few times: what the optimising compiler
-    // makes of that code (nearly three quarters of the compilers' work for
-    // a two-page PDF at the VM's defaults) seldom pays for itself. A long
-    // document runs the same few methods millions of times, which pass the
-    // higher thresholds in a fraction of a second: without the optimising
-    // compiler it takes 1.2 to 2 times the CPU time, and the budget counts
-    // that (bench/long_docs.sh).
-    for (const char* option :
-         {"-XX:Tier4InvocationThreshold=50000", "-XX:Tier4MinInvocationThreshold=6000",
-          "-XX:Tier4CompileThreshold=150000", "-XX:Tier4BackEdgeThreshold=400000"})
-        options.emplace_back(option);
+    // The quick compiler alone. An extraction runs most of its code a few
+    // times, for seconds, and the optimising compiler's work for it (half
+    // the CPU time of a first extraction of a PDF) seldom pays for itself
+    // within it: without it a first text takes about half the CPU time and
+    // comes sooner. A long document takes 1.2 to 2 times the CPU time it
+    // takes with both compilers (bench/long_docs.sh), which its file's
+    // allowance in the CPU budget covers.
+    options.emplace_back("-XX:TieredStopAtLevel=1");
     // No file of the VM's counters for monitoring tools (hsperfdata, in the
     // system's temporary folder, not the VM's): File, Close ends the process
     // without the VM's own teardown, which would have left it behind.

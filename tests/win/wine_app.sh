@@ -260,7 +260,7 @@ case $what in
     finish
     expect_eq "exit status" "$status" 0
     expect_eq "what the VM saw" "$(output | grep -E '^(JNI_CreateJavaVM|DestroyJavaVM)')" \
-      "$(printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 9\nDestroyJavaVM')"
+      "$(printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 6\nDestroyJavaVM')"
     expect_eq "temporary folders left" "$(temporary_folders)" ""
     ;;
   japanese)

@@ -117,14 +117,11 @@ not_found() {
 engine_unavailable() { printf 'isExistJRE 0\nlocale %s\nengine deleted\n' "$1"; }
 # The archive is named in the probe's own folder, whatever the working directory.
 vm_created() {
-  printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 9\n'
+  printf 'JNI_CreateJavaVM version 0x10006 ignoreUnrecognized 0 options 6\n'
   printf 'option -Djava.class.path=%s\\tika-app-1.4.jar extraInfo null\n' "${probe_folder:-$(winepath -w "$programs")}"
   printf 'option -Djava.io.tmpdir=<the temporary folder> extraInfo null\n'
   printf 'option -Xmx512m extraInfo null\n'
-  printf 'option -XX:Tier4InvocationThreshold=50000 extraInfo null\n'
-  printf 'option -XX:Tier4MinInvocationThreshold=6000 extraInfo null\n'
-  printf 'option -XX:Tier4CompileThreshold=150000 extraInfo null\n'
-  printf 'option -XX:Tier4BackEdgeThreshold=400000 extraInfo null\n'
+  printf 'option -XX:TieredStopAtLevel=1 extraInfo null\n'
   printf 'option -XX:-UsePerfData extraInfo null\n'
   printf 'option -Xrs extraInfo null\n'
   printf 'locale at creation Japanese_Japan.932\n'
