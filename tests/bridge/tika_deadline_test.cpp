@@ -393,7 +393,7 @@ TEST(TikaDeadline, ALongDocumentHasItsSizesAllowance)
             EXPECT_NE(e.text.find("Page 400 of 400"), std::string::npos);
         } else {
             EXPECT_EQ(e.result, -1) << "the base alone covers it: nothing was tried";
-            EXPECT_TRUE(g_engine->WasStopped());
+            EXPECT_EQ(g_engine->LastFailure(), Tika::Failure::Deadline);
         }
     }
 }
